@@ -1,0 +1,227 @@
+#pragma once
+// Our surface layer: a DirectDraw-like device, surfaces, clipper and palette over plain pixel
+// memory. Every operation answers a result code; callers retry on DDERR_SURFACELOST (after
+// restoring) and DDERR_WASSTILLDRAWING, and give up on anything else.
+// No SDL here: the screen is reached through a TPresenter (display/Presenter.h).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/DeviceContext.h"
+#include "display/PixelFormat.h"
+#include "display/Presenter.h"
+#include "display/RefCounted.h"
+#include "platform/Types.h"
+
+using HRESULT = std::int32_t;
+
+constexpr HRESULT MakeResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT DD_OK = 0;
+constexpr HRESULT DDERR_SURFACELOST = MakeResult(0x887601C2);
+constexpr HRESULT DDERR_WASSTILLDRAWING = MakeResult(0x8876021C);
+constexpr HRESULT DDERR_UNSUPPORTEDMODE = MakeResult(0x8876024E);
+constexpr HRESULT DDERR_GENERIC = MakeResult(0x80004005);
+constexpr HRESULT DDERR_UNSUPPORTED = MakeResult(0x80004001);
+constexpr HRESULT DDERR_INVALIDPARAMS = MakeResult(0x80070057);
+constexpr HRESULT DDERR_INVALIDRECT = MakeResult(0x88760400);
+constexpr HRESULT DDERR_NOTLOCKED = MakeResult(0x88760401);
+constexpr HRESULT DDERR_SURFACEBUSY = MakeResult(0x88760402);        // locked, or its DC is out
+constexpr HRESULT DDERR_NOTFOUND = MakeResult(0x88760403);           // no such attached surface
+constexpr HRESULT DDERR_NOCOOPERATIVELEVELSET = MakeResult(0x88760404);
+constexpr HRESULT DDERR_NOEXCLUSIVEMODE = MakeResult(0x88760405);    // full-screen-only request
+constexpr HRESULT DDERR_PRIMARYSURFACEEXISTS = MakeResult(0x88760406);
+constexpr HRESULT DDERR_INVALIDPIXELFORMAT = MakeResult(0x88760407); // formats differ or unknown
+constexpr HRESULT DDERR_NOTFLIPPABLE = MakeResult(0x88760408);
+constexpr HRESULT DDERR_DCALREADYCREATED = MakeResult(0x88760409);
+constexpr HRESULT DDERR_NODC = MakeResult(0x8876040A);
+
+// TSurfaceDesc::Flags: which fields are meaningful.
+constexpr std::uint32_t SdCaps = 0x1;
+constexpr std::uint32_t SdHeight = 0x2;
+constexpr std::uint32_t SdWidth = 0x4;
+constexpr std::uint32_t SdPitch = 0x8;
+constexpr std::uint32_t SdBackBufferCount = 0x20;
+constexpr std::uint32_t SdSurface = 0x800;
+constexpr std::uint32_t SdPixelFormat = 0x1000;
+
+// TSurfaceDesc::Caps.
+constexpr std::uint32_t CapsBackBuffer = 0x4;
+constexpr std::uint32_t CapsComplex = 0x8;
+constexpr std::uint32_t CapsFlip = 0x10;
+constexpr std::uint32_t CapsFrontBuffer = 0x20;
+constexpr std::uint32_t CapsOffscreenPlain = 0x40;
+constexpr std::uint32_t CapsPrimarySurface = 0x200;
+constexpr std::uint32_t CapsSystemMemory = 0x800;
+
+// SetCooperativeLevel.
+constexpr std::uint32_t CoopFullScreen = 0x1;
+constexpr std::uint32_t CoopAllowReboot = 0x2;
+constexpr std::uint32_t CoopNormal = 0x8;
+constexpr std::uint32_t CoopExclusive = 0x10;
+constexpr std::uint32_t CoopExclusiveFullScreen = CoopExclusive | CoopFullScreen | CoopAllowReboot;  // 0x13
+
+// Operation flags.
+constexpr std::uint32_t BltWait = 0x1;  // blits are synchronous here; accepted and ignored
+constexpr std::uint32_t BltColorFill = 0x400;
+constexpr std::uint32_t BltKeySrc = 0x8000;  // Blt honours the source colour key
+constexpr std::uint32_t BltFastNoColorKey = 0x0;
+constexpr std::uint32_t BltFastSrcColorKey = 0x1;
+constexpr std::uint32_t BltFastWait = 0x10;
+constexpr std::uint32_t LockWait = 0x1;
+constexpr std::uint32_t FlipWait = 0x1;  // pace to the vertical blank
+constexpr std::uint32_t WaitVbBlockBegin = 0x1;
+constexpr std::uint32_t ColorKeyColorSpace = 0x1;  // low..high is a range
+constexpr std::uint32_t ColorKeySrcBlt = 0x8;
+constexpr std::uint32_t PaletteCaps8Bit = 0x4;
+
+// The platform's window (an SDL_Window* in practice), opaque here.
+using TWindowHandle = void*;
+
+struct TSurfaceDesc {
+  std::uint32_t Size = sizeof(TSurfaceDesc);
+  std::uint32_t Flags = 0;
+  std::uint32_t Height = 0, Width = 0;
+  std::int32_t Pitch = 0;
+  std::uint32_t BackBufferCount = 0;
+  void* Surface = nullptr;  // first pixel, filled by Lock
+  TPixelFormat PixelFormat;
+  std::uint32_t Caps = 0;
+};
+
+struct TBltFx {
+  std::uint32_t Size = sizeof(TBltFx);
+  std::uint32_t FillColor = 0;  // raw pixel value in the destination's format
+};
+
+class TDirectDraw;
+class TClipper;
+class TPalette;
+
+class TSurface : public TRefCounted {
+public:
+  ~TSurface() override;
+
+  // The back buffer of a flip chain (caps CapsBackBuffer), DDERR_NOTFOUND otherwise.
+  HRESULT GetAttachedSurface(std::uint32_t caps, TRef<TSurface>& out);
+  // Primary of a flip chain: the back buffer becomes visible (their memories swap places).
+  // target must be nullptr or the back buffer. FlipWait paces to the vertical blank.
+  HRESULT Flip(TSurface* target, std::uint32_t flags);
+  // Copy of sourceRect (nullptr: whole source) into dest (nullptr: whole surface), scaled
+  // nearest-neighbour when the sizes differ; or with BltColorFill a fill with fx->FillColor.
+  // On a window's primary, dest is in screen coordinates and the blit shows the frame.
+  // Destinations are clipped to the surface when it has a clipper, refused otherwise.
+  HRESULT Blt(const TRect* dest, TSurface* source, const TRect* sourceRect, std::uint32_t flags,
+              const TBltFx* fx);
+  // Copy of sourceRect (nullptr: whole source) to (x, y); with BltFastSrcColorKey and a source
+  // key set, source pixels equal to the key are skipped. The destination is clipped to this
+  // surface; a source rectangle outside the source or empty is DDERR_INVALIDRECT.
+  HRESULT BltFast(std::int32_t x, std::int32_t y, TSurface* source, const TRect* sourceRect,
+                  std::uint32_t flags);
+  // rect must be nullptr (the whole surface). Fills Surface, Pitch, Width, Height, PixelFormat.
+  HRESULT Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t flags, void* event = nullptr);
+  // surfaceOrRect: the locked address (or nullptr).
+  HRESULT Unlock(void* surfaceOrRect);
+  HRESULT GetDC(TDeviceContext*& dc);
+  HRESULT ReleaseDC(TDeviceContext* dc);
+  HRESULT GetPixelFormat(TPixelFormat& format);
+  HRESULT GetSurfaceDesc(TSurfaceDesc& desc);
+  HRESULT SetColorKey(std::uint32_t flags, std::uint32_t low, std::uint32_t high);
+  HRESULT SetClipper(TClipper* clipper);  // nullptr removes it
+  HRESULT SetPalette(TPalette* palette);  // 8-bit surfaces only; nullptr removes it
+  // Memory back after a loss (the whole flip chain for a primary); contents must be reloaded.
+  HRESULT Restore();
+  bool IsLost() const { return Lost; }
+  // Contents become undefined and every operation answers DDERR_SURFACELOST until Restore.
+  void Lose();
+
+private:
+  friend class TDirectDraw;
+  friend struct TSurfaceAccess;
+  TSurface(TDirectDraw& device, std::uint32_t width, std::uint32_t height, const TPixelFormat& format,
+           std::uint32_t caps);
+  HRESULT CheckUsable() const;
+  void InvalidateKeySpans();
+
+  TRef<TDirectDraw> Device;
+  std::uint32_t Width, Height;
+  std::int32_t Pitch;
+  TPixelFormat Format;
+  std::uint32_t Caps;
+  std::vector<std::uint8_t> Memory;
+  bool Lost = false;
+  bool Locked = false;
+  bool HasColorKey = false;
+  std::uint32_t KeyLow = 0, KeyHigh = 0;
+  TRef<TSurface> BackBuffer;  // flip chain of a full-screen primary
+  TSurface* FrontBuffer = nullptr;  // the primary that owns this back buffer
+  TRef<TClipper> Clipper;
+  TRef<TPalette> Palette;
+  std::unique_ptr<TDeviceContext> DC;
+  struct TKeySpans;
+  std::unique_ptr<TKeySpans> KeySpans;  // cached opaque runs for keyed copies
+};
+
+class TClipper : public TRefCounted {
+public:
+  HRESULT SetHWnd(std::uint32_t flags, TWindowHandle window);
+  HRESULT GetHWnd(TWindowHandle& window) const;
+
+private:
+  TWindowHandle Window = nullptr;
+};
+
+class TPalette : public TRefCounted {
+public:
+  explicit TPalette(const TPaletteEntry* entries);  // 256 entries, nullptr for all black
+  HRESULT GetEntries(std::uint32_t flags, std::uint32_t start, std::uint32_t count, TPaletteEntry* entries) const;
+  HRESULT SetEntries(std::uint32_t flags, std::uint32_t start, std::uint32_t count, const TPaletteEntry* entries);
+  const TPaletteEntry* Entries() const { return Table; }
+
+private:
+  TPaletteEntry Table[PaletteSize]{};
+};
+
+class TDirectDraw : public TRefCounted {
+public:
+  ~TDirectDraw() override;
+
+  // CoopExclusiveFullScreen (0x13) or CoopNormal (8).
+  HRESULT SetCooperativeLevel(TWindowHandle window, std::uint32_t flags);
+  // Full screen only: 640 x 480 or 800 x 600 at 8, 16, 24 or 32 bits, else DDERR_UNSUPPORTEDMODE.
+  HRESULT SetDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t bpp, std::uint32_t refresh,
+                         std::uint32_t flags);
+  // Primary (full screen: CapsFlip | CapsComplex with SdBackBufferCount 1 makes a flip chain),
+  // or any other surface with SdWidth | SdHeight, in desc.PixelFormat when SdPixelFormat is set,
+  // else in the display's format.
+  HRESULT CreateSurface(const TSurfaceDesc& desc, TRef<TSurface>& out);
+  HRESULT CreateClipper(std::uint32_t flags, TRef<TClipper>& out);
+  HRESULT CreatePalette(std::uint32_t flags, const TPaletteEntry* entries, TRef<TPalette>& out);
+  HRESULT WaitForVerticalBlank(std::uint32_t flags, void* event = nullptr);
+  HRESULT FlipToGDISurface();
+  // Every surface of this device becomes lost (a full-screen switch-away, a back-end loss).
+  void LoseAll();
+
+  // The display's pixel format now: the mode's in full screen, else the desktop's.
+  TPixelFormat DisplayFormat() const;
+  TPresenter& Presenter() const { return *Screen; }
+  class TFontCache& Fonts() const { return *FontCache; }
+
+private:
+  friend class TSurface;
+  friend HRESULT DirectDrawCreate(TRef<TDirectDraw>& out, std::unique_ptr<TPresenter> presenter);
+  explicit TDirectDraw(std::unique_ptr<TPresenter> presenter);
+  bool CheckDeviceLost();  // polls the back end; loses everything when it lost its device
+
+  std::unique_ptr<TPresenter> Screen;
+  std::unique_ptr<class TFontCache> FontCache;
+  std::uint32_t Cooperation = 0;
+  bool ModeSet = false;
+  std::uint32_t ModeWidth = 0, ModeHeight = 0;
+  TPixelFormat ModeFormat;
+  TSurface* Primary = nullptr;
+  std::vector<TSurface*> Surfaces;  // live surfaces, not owned
+};
+
+// Creates a device. Without a presenter it is headless (a TMemoryPresenter: 32-bit RGB888
+// desktop of 1024 x 768, frames kept in memory).
+HRESULT DirectDrawCreate(TRef<TDirectDraw>& out, std::unique_ptr<TPresenter> presenter = nullptr);

@@ -1,0 +1,3 @@
+#include "world/Host.h"
+
+TWorldHost* Basic = nullptr;

@@ -1,0 +1,119 @@
+#include "world/Map.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/ExeFolder.h"
+#include "platform/Random.h"
+#include "world/GameSystem.h"
+#include "world/Person.h"
+
+namespace {
+// 7r^2/10 rounded to the nearest integer, halves to even.
+std::int64_t BrightLimit(std::int64_t radius) {
+  const std::int64_t n = 7 * radius * radius;
+  std::int64_t q = n / 10;
+  const std::int64_t rem = n % 10;
+  if (rem > 5 || (rem == 5 && q % 2 != 0)) ++q;
+  return q;
+}
+}  // namespace
+
+TMap::TMap() : TMap(ExeFolder() + "Map.Dat") {}
+
+TMap::TMap(const std::string& path) {
+  if (!LoadFromFile(path)) Generate();
+}
+
+bool TMap::LoadFromFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::vector<char> bytes(MapBytes);
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const auto got = static_cast<std::size_t>(file.gcount());
+  if (got < MapBytes)
+    throw std::runtime_error("The map file \"" + path + "\" is damaged: it holds " + std::to_string(got) +
+                             " bytes where " + std::to_string(MapBytes) + " are needed.");
+  std::copy(bytes.begin(), bytes.end(), Cells.begin());
+
+  if (GameSystem) {
+    for (int n = 1; n <= 3; ++n) {
+      TPerson* person = GameSystem->Persons[n].get();
+      if (!person) continue;
+      for (int y = 0; y < MapSize; ++y)
+        for (int x = 0; x < MapSize; ++x)
+          if (Cells[Index(Occupant, x, y)] == n) {
+            person->X = x;
+            person->Y = y;
+          }
+    }
+  }
+  return true;
+}
+
+void TMap::Generate() {
+  Randomize();
+  for (int y = 0; y < MapSize; ++y)
+    for (int x = 0; x < MapSize; ++x) {
+      const std::int32_t a = Random(100);
+      const std::uint8_t kind = a <= 80 ? 3 : a <= 92 ? 2 : a <= 96 ? 1 : 0;
+      const std::int32_t range = Random(100) < 5 ? 5 : 1;
+      const auto height = static_cast<std::uint8_t>(Random(range));
+      Cells[Index(Terrain, x, y)] = kind;
+      Cells[Index(Height, x, y)] = height;
+      Cells[Index(Occupant, x, y)] = 0;
+    }
+}
+
+std::uint8_t TMap::GetCell(int layer, std::int32_t x, std::int32_t y) const {
+  if (!OnMap(x, y)) return 0;
+  if (layer == Terrain) {
+    std::uint8_t kind = Cells[Index(Terrain, x, y)];
+    if (kind > 5) kind = FallbackKind;
+    const std::uint8_t h = Cells[Index(Height, x, y)];
+    auto tile = static_cast<std::uint8_t>(kind * 4);
+    if (OnMap(x, y - 1) && Cells[Index(Height, x, y - 1)] != h) tile += 1;
+    if (OnMap(x + 1, y) && Cells[Index(Height, x + 1, y)] != h) tile += 2;
+    return tile;
+  }
+  if (layer < 0 || layer >= CellLayers) return 0;
+  return Cells[Index(layer, x, y)];
+}
+
+void TMap::SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value) {
+  if (!OnMap(x, y) || layer < 0 || layer >= CellLayers) return;
+  Cells[Index(layer, x, y)] = value;
+}
+
+bool TMap::CanStep(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY) const {
+  if (!OnMap(toX, toY)) return false;
+  if (GetCell(Height, toX, toY) > GetCell(Height, fromX, fromY) + 1) return false;
+  const std::uint8_t who = GetCell(Occupant, toX, toY);
+  return !((who >= 1 && who <= 3) || (who >= 101 && who <= 103));
+}
+
+void TMap::ClearLight() {
+  for (std::size_t i = Light; i < MapBytes; i += CellLayers) Cells[i] = 0;
+}
+
+void TMap::LightArea(std::int32_t x, std::int32_t y, std::int32_t radius) {
+  const std::int64_t bright = BrightLimit(radius);
+  const std::int64_t dim = static_cast<std::int64_t>(radius) * radius - 5;
+  for (int cy = 0; cy < MapSize; ++cy) {
+    const std::int64_t dy = static_cast<std::int64_t>(cy) - y;
+    for (int cx = 0; cx < MapSize; ++cx) {
+      const std::int64_t dx = static_cast<std::int64_t>(cx) - x;
+      const std::int64_t d = dx * dx + dy * dy;
+      const std::size_t cell = Index(0, cx, cy);
+      if (d <= bright) {
+        Cells[cell + Light] = 2;
+        Cells[cell + Explored] = 1;
+      } else if (d <= dim) {
+        if (Cells[cell + Light] == 0) Cells[cell + Light] = 1;
+        Cells[cell + Explored] = 1;
+      }
+    }
+  }
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/Types.h"
+
+constexpr int MapSize = 100;
+constexpr int CellLayers = 5;
+constexpr std::size_t MapBytes = MapSize * MapSize * CellLayers;  // 50,000
+
+// Layers of a cell.
+constexpr int Terrain = 0;
+constexpr int Height = 1;
+constexpr int Occupant = 2;
+constexpr int Explored = 3;
+constexpr int Light = 4;
+
+constexpr int WaterKind = 4;
+// Drawn for terrain bytes outside 0..5, which have no tiles.
+constexpr int FallbackKind = 3;
+
+class TMap {
+ public:
+  struct TEmpty {};
+
+  // Loads Map.Dat from the executable's folder, or makes a random grid when it cannot be opened.
+  TMap();
+  // Loads the given file instead, or makes a random grid when it cannot be opened.
+  explicit TMap(const std::string& path);
+  // A zero-filled grid, for tools and tests.
+  explicit TMap(TEmpty) {}
+
+  // False when the file cannot be opened (grid untouched). Throws when it holds fewer than
+  // 50,000 bytes. Places the persons of GameSystem from the Occupant layer.
+  bool LoadFromFile(const std::string& path);
+  void Generate();
+
+  // Layer 0 gives the tile index: Terrain * 4 + edge bits (1: Y - 1 differs in height, 2: X + 1).
+  std::uint8_t GetCell(int layer, std::int32_t x, std::int32_t y) const;
+  void SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value);
+  bool CanStep(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY) const;
+  void ClearLight();
+  void LightArea(std::int32_t x, std::int32_t y, std::int32_t radius);
+
+  // Unscrolled ground-plane conversions around GameSystem's ViewCellX/ViewCellY.
+  TPoint ScreenToMap(TPoint point) const;
+  TPoint MapToScreen(TPoint cell) const;
+
+  static bool OnMap(std::int32_t x, std::int32_t y) { return x >= 0 && x < MapSize && y >= 0 && y < MapSize; }
+  static std::size_t Index(int layer, std::int32_t x, std::int32_t y) {
+    return static_cast<std::size_t>(y) * MapSize * CellLayers + static_cast<std::size_t>(x) * CellLayers + layer;
+  }
+
+  std::array<std::uint8_t, MapBytes> Cells{};
+};

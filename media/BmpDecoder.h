@@ -1,0 +1,48 @@
+#pragma once
+// Windows BMP decoding over a byte span: never reads outside the span, whatever the headers claim.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "display/PixelFormat.h"
+
+struct TBmpColor {
+  std::uint8_t R = 0;
+  std::uint8_t G = 0;
+  std::uint8_t B = 0;
+  friend bool operator==(const TBmpColor&, const TBmpColor&) = default;
+  bool IsBlack() const { return R == 0 && G == 0 && B == 0; }
+};
+
+struct TBmpImage {
+  int Width = 0;
+  int Height = 0;
+  int BitCount = 0;
+  std::vector<TBmpColor> Pixels;            // Width x Height, top row first
+  std::vector<std::uint8_t> Indices;   // same layout; palette images only
+  std::vector<TBmpColor> Table;             // colour table (at most 256); palette images only
+  bool Empty() const { return Width <= 0 || Height <= 0; }
+  bool HasIndices() const { return !Indices.empty(); }
+};
+
+constexpr int MaxBmpColors = PaletteSize;
+constexpr int MaxBmpSide = 16384;
+
+// Accepts a whole file ("BM" file header first) or a bare DIB (info header first, as a resource holds).
+// 1, 4, 8 bits with a colour table; 16 and 32 bits (plain or bit fields); 24 bits; either row order.
+std::optional<TBmpImage> DecodeBmp(std::span<const std::uint8_t> data);
+
+using TPaletteColors = std::array<TPaletteEntry, MaxBmpColors>;
+
+// The 3-3-2 ramp: red and green in eight levels, blue in four.
+TPaletteColors DefaultPaletteColors();
+
+// Overwrites the leading entries of `colors` with the bitmap's colour table and returns how many.
+// A resource (info header of 40 bytes or more, optionally behind a file header) gives flags 0 and
+// its table follows the whole info header; a file needs exactly a 40-byte info header and keeps
+// each entry's reserved byte as its flags. The count is clamped to 256 and to the table bytes
+// actually present; bitmaps of more than 8 bits give 0.
+int ReadResourcePalette(std::span<const std::uint8_t> dib, TPaletteColors& colors);
+int ReadFilePalette(std::span<const std::uint8_t> file, TPaletteColors& colors);

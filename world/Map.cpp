@@ -87,13 +87,6 @@ void TMap::SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value
   Cells[Index(layer, x, y)] = value;
 }
 
-bool TMap::CanStep(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY) const {
-  if (!OnMap(toX, toY)) return false;
-  if (GetCell(Height, toX, toY) > GetCell(Height, fromX, fromY) + 1) return false;
-  const std::uint8_t who = GetCell(Occupant, toX, toY);
-  return !((who >= 1 && who <= 3) || (who >= 101 && who <= 103));
-}
-
 void TMap::ClearLight() {
   for (std::size_t i = Light; i < MapBytes; i += CellLayers) Cells[i] = 0;
 }

@@ -39,7 +39,14 @@ class TMap {
   // Layer 0 gives the tile index: Terrain * 4 + edge bits (1: Y - 1 differs in height, 2: X + 1).
   std::uint8_t GetCell(int layer, std::int32_t x, std::int32_t y) const;
   void SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value);
-  bool CanStep(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY) const;
+  // Up at most one level, down any, never onto a person or a cell a person is stepping onto.
+  bool CanStep(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY) const {
+    if (!OnMap(toX, toY)) return false;
+    const int fromHeight = OnMap(fromX, fromY) ? Cells[Index(Height, fromX, fromY)] : 0;
+    if (Cells[Index(Height, toX, toY)] > fromHeight + 1) return false;
+    const std::uint8_t who = Cells[Index(Occupant, toX, toY)];
+    return !((who >= 1 && who <= 3) || (who >= 101 && who <= 103));
+  }
   void ClearLight();
   void LightArea(std::int32_t x, std::int32_t y, std::int32_t radius);
 

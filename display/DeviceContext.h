@@ -1,6 +1,7 @@
 #pragma once
 // A surface's device context: its pixels plus text output in the surface's format.
-// Given out by TSurface::GetDC, valid until ReleaseDC.
+// Given out by TSurface::GetDC, usable until ReleaseDC. A surface keeps one context, so font,
+// colours and brush stay selected from one GetDC to the next.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ public:
   bool TextExtent(std::string_view utf8, int& width, int& height) const;
 
 private:
+  friend class TSurface;
+  // The surface's memory moves on a flip; the context keeps its font, colours and brush.
+  void Rebind(void* pixels, const TPaletteEntry* palette) {
+    PixelData = pixels;
+    Palette = palette;
+  }
+
   void* PixelData;
   std::int32_t RowPitch;
   std::uint32_t PixelWidth, PixelHeight;

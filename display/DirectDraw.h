@@ -136,11 +136,15 @@ public:
 
 private:
   friend class TDirectDraw;
-  friend struct TSurfaceAccess;
   TSurface(TDirectDraw& device, std::uint32_t width, std::uint32_t height, const TPixelFormat& format,
            std::uint32_t caps);
   HRESULT CheckUsable() const;
-  void InvalidateKeySpans();
+  bool IsPrimary() const { return (Caps & CapsPrimarySurface) != 0; }
+  void Show(bool waitForVerticalBlank);
+  void Touched();  // pixels may have changed: cached key runs are stale
+  std::uint8_t* PixelAt(std::int32_t x, std::int32_t y) {
+    return Memory.data() + static_cast<std::ptrdiff_t>(y) * Pitch + static_cast<std::ptrdiff_t>(x) * BytesPerPixelOf(Format);
+  }
 
   TRef<TDirectDraw> Device;
   std::uint32_t Width, Height;
@@ -148,8 +152,10 @@ private:
   TPixelFormat Format;
   std::uint32_t Caps;
   std::vector<std::uint8_t> Memory;
+  bool WindowPrimary = false;  // addressed in screen coordinates, shows the window's client area
   bool Lost = false;
   bool Locked = false;
+  bool DcOut = false;
   bool HasColorKey = false;
   std::uint32_t KeyLow = 0, KeyHigh = 0;
   TRef<TSurface> BackBuffer;  // flip chain of a full-screen primary

@@ -55,6 +55,7 @@ private:
   bool PresentedSinceWait = false;
   TClock::duration RefreshInterval = std::chrono::microseconds(16667);
   TClock::time_point NextTick{};
-  std::atomic<bool> DeviceLost{false};
+  std::atomic<bool> DeviceLost{false};   // for the device: lose every surface
+  std::atomic<bool> TextureLost{false};  // for us: the texture must be made again
   bool WindowWasFullScreen = false;
 };

@@ -1,0 +1,169 @@
+#include "display/BlitKernels.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+template <int Bytes>
+std::uint32_t Load(const std::uint8_t* p) {
+  if constexpr (Bytes == 1) {
+    return *p;
+  } else if constexpr (Bytes == 2) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  } else if constexpr (Bytes == 3) {
+    return p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
+  } else {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+}
+
+template <int Bytes>
+void Store(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (Bytes == 1) {
+    *p = static_cast<std::uint8_t>(v);
+  } else if constexpr (Bytes == 2) {
+    const auto w = static_cast<std::uint16_t>(v);
+    std::memcpy(p, &w, 2);
+  } else if constexpr (Bytes == 3) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+  } else {
+    std::memcpy(p, &v, 4);
+  }
+}
+
+// Eight bytes at a time: a lane-wise "differs from the key" test without branches per pixel,
+// so runs of transparent pixels cost one compare per word.
+template <int Bytes>
+void KeyedRowExact(std::uint8_t* d, const std::uint8_t* s, int width, std::uint32_t key, std::uint32_t mask) {
+  constexpr int LaneBits = Bytes * 8;
+  constexpr int PerWord = 8 / Bytes;
+  constexpr std::uint64_t Lane = (std::uint64_t{1} << LaneBits) - 1;
+  constexpr std::uint64_t Ones = ~std::uint64_t{0} / Lane;  // 1 in every lane
+  constexpr std::uint64_t Low = Ones * (Lane >> 1);
+  constexpr std::uint64_t High = Ones << (LaneBits - 1);
+  const std::uint64_t keys = Ones * key;
+  const std::uint64_t masks = Ones * (mask & Lane);
+  int i = 0;
+  for (; i + PerWord <= width; i += PerWord) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i * Bytes, 8);
+    const std::uint64_t x = (w ^ keys) & masks;
+    // Top bit of a lane set exactly when the lane is non-zero, i.e. the pixel is opaque.
+    const std::uint64_t opaque = (((x & Low) + Low) | x) & High;
+    if (opaque == High) {
+      std::memcpy(d + i * Bytes, &w, 8);
+    } else if (opaque != 0) {
+      const std::uint64_t keep = (opaque >> (LaneBits - 1)) * Lane;
+      std::uint64_t o;
+      std::memcpy(&o, d + i * Bytes, 8);
+      o = (o & ~keep) | (w & keep);
+      std::memcpy(d + i * Bytes, &o, 8);
+    }
+  }
+  for (; i < width; ++i) {
+    const std::uint32_t v = Load<Bytes>(s + i * Bytes);
+    if (((v ^ key) & mask) != 0) Store<Bytes>(d + i * Bytes, v);
+  }
+}
+
+template <int Bytes>
+void KeyedRowRange(std::uint8_t* d, const std::uint8_t* s, int width, std::uint32_t low, std::uint32_t high,
+                   std::uint32_t mask) {
+  for (int i = 0; i < width; ++i) {
+    const std::uint32_t v = Load<Bytes>(s + i * Bytes);
+    const std::uint32_t m = v & mask;
+    if (m < low || m > high) Store<Bytes>(d + i * Bytes, v);
+  }
+}
+
+template <int Bytes>
+void KeyedRows(TPixelSpan dest, TConstPixelSpan source, int width, int height, std::uint32_t low, std::uint32_t high,
+               std::uint32_t mask) {
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* d = dest.Pixels + static_cast<std::ptrdiff_t>(y) * dest.Pitch;
+    const std::uint8_t* s = source.Pixels + static_cast<std::ptrdiff_t>(y) * source.Pitch;
+    if constexpr (Bytes == 3) {
+      KeyedRowRange<3>(d, s, width, low & mask, high & mask, mask);
+    } else {
+      if (low == high)
+        KeyedRowExact<Bytes>(d, s, width, low & mask, mask);
+      else
+        KeyedRowRange<Bytes>(d, s, width, low & mask, high & mask, mask);
+    }
+  }
+}
+
+template <int Bytes>
+void ScaleRows(TPixelSpan dest, TConstPixelSpan source, int width, int height, const std::int32_t* columns,
+               const std::int32_t* rows, bool keyed, std::uint32_t low, std::uint32_t high, std::uint32_t mask) {
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* d = dest.Pixels + static_cast<std::ptrdiff_t>(y) * dest.Pitch;
+    const std::uint8_t* s = source.Pixels + static_cast<std::ptrdiff_t>(rows[y]) * source.Pitch;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = Load<Bytes>(s + static_cast<std::ptrdiff_t>(columns[x]) * Bytes);
+      if (keyed) {
+        const std::uint32_t m = v & mask;
+        if (m >= low && m <= high) continue;
+      }
+      Store<Bytes>(d + x * Bytes, v);
+    }
+  }
+}
+
+}  // namespace
+
+void CopyPixels(TPixelSpan dest, TConstPixelSpan source, int width, int height, int bytesPerPixel) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+  // Within one surface, a destination below the source must be copied bottom-up.
+  const bool bottomUp = std::less<const std::uint8_t*>{}(source.Pixels, dest.Pixels) && dest.Pitch == source.Pitch;
+  for (int i = 0; i < height; ++i) {
+    const int y = bottomUp ? height - 1 - i : i;
+    std::memmove(dest.Pixels + static_cast<std::ptrdiff_t>(y) * dest.Pitch,
+                 source.Pixels + static_cast<std::ptrdiff_t>(y) * source.Pitch, rowBytes);
+  }
+}
+
+void CopyPixelsKeyed(TPixelSpan dest, TConstPixelSpan source, int width, int height, int bytesPerPixel,
+                     std::uint32_t keyLow, std::uint32_t keyHigh, std::uint32_t keyMask) {
+  switch (bytesPerPixel) {
+    case 1: KeyedRows<1>(dest, source, width, height, keyLow, keyHigh, keyMask); break;
+    case 2: KeyedRows<2>(dest, source, width, height, keyLow, keyHigh, keyMask); break;
+    case 3: KeyedRows<3>(dest, source, width, height, keyLow, keyHigh, keyMask); break;
+    case 4: KeyedRows<4>(dest, source, width, height, keyLow, keyHigh, keyMask); break;
+    default: break;
+  }
+}
+
+void FillPixels(TPixelSpan dest, int width, int height, int bytesPerPixel, std::uint32_t value) {
+  if (width <= 0 || height <= 0) return;
+  std::uint8_t* first = dest.Pixels;
+  for (int x = 0; x < width; ++x) {
+    switch (bytesPerPixel) {
+      case 1: Store<1>(first + x, value); break;
+      case 2: Store<2>(first + x * 2, value); break;
+      case 3: Store<3>(first + x * 3, value); break;
+      default: Store<4>(first + x * 4, value); break;
+    }
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+  for (int y = 1; y < height; ++y) std::memcpy(first + static_cast<std::ptrdiff_t>(y) * dest.Pitch, first, rowBytes);
+}
+
+void ScalePixels(TPixelSpan dest, TConstPixelSpan source, int width, int height, int bytesPerPixel,
+                 const std::int32_t* sourceColumns, const std::int32_t* sourceRows, bool keyed, std::uint32_t keyLow,
+                 std::uint32_t keyHigh, std::uint32_t keyMask) {
+  switch (bytesPerPixel) {
+    case 1: ScaleRows<1>(dest, source, width, height, sourceColumns, sourceRows, keyed, keyLow, keyHigh, keyMask); break;
+    case 2: ScaleRows<2>(dest, source, width, height, sourceColumns, sourceRows, keyed, keyLow, keyHigh, keyMask); break;
+    case 3: ScaleRows<3>(dest, source, width, height, sourceColumns, sourceRows, keyed, keyLow, keyHigh, keyMask); break;
+    case 4: ScaleRows<4>(dest, source, width, height, sourceColumns, sourceRows, keyed, keyLow, keyHigh, keyMask); break;
+    default: break;
+  }
+}

@@ -1,0 +1,194 @@
+#include "display/SdlPresenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr auto TimerInterval = std::chrono::microseconds(16667);  // 60 Hz when the display gives no vsync
+// Presents that return faster than this are not waiting for a refresh.
+constexpr auto SlowestUnpacedPresent = std::chrono::milliseconds(5);
+constexpr int VsyncProbeFrames = 6;
+
+TPixelFormat FromSdl(std::uint32_t sdlFormat) {
+  int bpp = 0;
+  std::uint32_t r = 0, g = 0, b = 0, a = 0;
+  if (SDL_PixelFormatEnumToMasks(sdlFormat, &bpp, &r, &g, &b, &a) == SDL_FALSE) return Xrgb8888Format;
+  const std::uint32_t bits = SDL_BYTESPERPIXEL(sdlFormat) * 8;
+  if (SDL_ISPIXELFORMAT_INDEXED(sdlFormat)) return bits == 8 ? Palette8Format : Xrgb8888Format;
+  TPixelFormat format = RgbFormat(bits, r, g, b);
+  return IsSupportedFormat(format) ? format : Xrgb8888Format;
+}
+
+}  // namespace
+
+TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen) : Window(window), FullScreen(fullScreen) {
+  if (window == nullptr) throw std::runtime_error("no window to present in");
+  Render = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (Render == nullptr) Render = SDL_CreateRenderer(window, -1, 0);
+  if (Render == nullptr) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+  SDL_AddEventWatch(&TSdlPresenter::WatchEvents, this);
+  MeasureVsync();
+}
+
+TSdlPresenter::~TSdlPresenter() {
+  SDL_DelEventWatch(&TSdlPresenter::WatchEvents, this);
+  if (WindowWasFullScreen) RestoreDisplayMode();
+  if (Texture != nullptr) SDL_DestroyTexture(Texture);
+  SDL_DestroyRenderer(Render);
+}
+
+int TSdlPresenter::WatchEvents(void* self, SDL_Event* event) {
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+  {
+    auto* presenter = static_cast<TSdlPresenter*>(self);
+    presenter->DeviceLost = true;
+    presenter->TextureLost = true;
+  }
+  return 1;
+}
+
+// Many virtual displays claim vsync and still return at once: time a few black frames.
+void TSdlPresenter::MeasureVsync() {
+  SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
+  SDL_RenderClear(Render);
+  SDL_RenderPresent(Render);
+  const auto start = TClock::now();
+  for (int i = 0; i < VsyncProbeFrames; ++i) {
+    SDL_RenderClear(Render);
+    SDL_RenderPresent(Render);
+  }
+  const auto each = (TClock::now() - start) / VsyncProbeFrames;
+  RealVsync = each >= SlowestUnpacedPresent;
+  RefreshInterval = RealVsync ? each : TClock::duration(TimerInterval);
+}
+
+TPixelFormat TSdlPresenter::DesktopFormat() const {
+  SDL_DisplayMode mode;
+  const int display = std::max(SDL_GetWindowDisplayIndex(Window), 0);
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return Xrgb8888Format;
+  return FromSdl(mode.format);
+}
+
+std::uint32_t TSdlPresenter::DesktopWidth() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(Window), 0), &mode) != 0) return 1024;
+  return static_cast<std::uint32_t>(mode.w);
+}
+
+std::uint32_t TSdlPresenter::DesktopHeight() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(Window), 0), &mode) != 0) return 768;
+  return static_cast<std::uint32_t>(mode.h);
+}
+
+bool TSdlPresenter::SetDisplayMode(std::uint32_t width, std::uint32_t height, const TPixelFormat&) {
+  if (FullScreen) {
+    // The monitor keeps its mode: a desktop-sized window shows the display scaled.
+    if (SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    WindowWasFullScreen = true;
+    SDL_SetWindowGrab(Window, SDL_TRUE);
+  }
+  SDL_RenderSetLogicalSize(Render, static_cast<int>(width), static_cast<int>(height));
+  SDL_RenderSetIntegerScale(Render, SDL_TRUE);
+  return true;
+}
+
+void TSdlPresenter::RestoreDisplayMode() {
+  if (WindowWasFullScreen) {
+    SDL_SetWindowGrab(Window, SDL_FALSE);
+    SDL_SetWindowFullscreen(Window, 0);
+    WindowWasFullScreen = false;
+  }
+  SDL_RenderSetLogicalSize(Render, 0, 0);
+  SDL_RenderSetIntegerScale(Render, SDL_FALSE);
+}
+
+TRect TSdlPresenter::ClientArea() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(Window, &x, &y);
+  SDL_GetWindowSize(Window, &w, &h);
+  return TRect{x, y, x + w, y + h};
+}
+
+bool TSdlPresenter::EnsureTexture(std::uint32_t width, std::uint32_t height, const TPixelFormat& format) {
+  const std::uint32_t sdlFormat =
+      IsPaletted(format) ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
+                         : SDL_MasksToPixelFormatEnum(static_cast<int>(format.RGBBitCount), format.RBitMask,
+                                                      format.GBitMask, format.BBitMask, format.AlphaBitMask);
+  if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
+  if (Texture != nullptr && width == TextureWidth && height == TextureHeight && sdlFormat == TextureFormat)
+    return true;
+  if (Texture != nullptr) SDL_DestroyTexture(Texture);
+  Texture = SDL_CreateTexture(Render, sdlFormat, SDL_TEXTUREACCESS_STREAMING, static_cast<int>(width),
+                              static_cast<int>(height));
+  if (Texture == nullptr) return false;
+  SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
+  TextureWidth = width;
+  TextureHeight = height;
+  TextureFormat = sdlFormat;
+  return true;
+}
+
+void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
+                            const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) {
+  if (TextureLost.exchange(false) && Texture != nullptr) {
+    SDL_DestroyTexture(Texture);
+    Texture = nullptr;
+  }
+  if (EnsureTexture(width, height, format)) {
+    if (IsPaletted(format)) {
+      // No paletted streaming textures: expand through the palette (3-3-2 without one).
+      Converted.resize(std::size_t{width} * height * 4);
+      for (std::uint32_t y = 0; y < height; ++y) {
+        const auto* in = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(pitch) * y;
+        std::uint8_t* out = Converted.data() + std::size_t{width} * 4 * y;
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const std::uint8_t i = in[x];
+          TPaletteEntry e{static_cast<std::uint8_t>(i & 0xE0), static_cast<std::uint8_t>((i << 3) & 0xE0),
+                          static_cast<std::uint8_t>((i << 6) & 0xC0), 0};
+          if (palette != nullptr) e = palette[i];
+          out[4 * x] = e.Blue;
+          out[4 * x + 1] = e.Green;
+          out[4 * x + 2] = e.Red;
+          out[4 * x + 3] = 0xFF;
+        }
+      }
+      SDL_UpdateTexture(Texture, nullptr, Converted.data(), static_cast<int>(width * 4));
+    } else {
+      SDL_UpdateTexture(Texture, nullptr, pixels, pitch);
+    }
+  }
+  SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
+  SDL_RenderClear(Render);
+  if (Texture != nullptr) SDL_RenderCopy(Render, Texture, nullptr, nullptr);
+  if (waitForVerticalBlank && !RealVsync) WaitForTimerTick();
+  SDL_RenderPresent(Render);
+  PresentedSinceWait = true;
+}
+
+void TSdlPresenter::WaitVerticalBlank() {
+  // With real vsync the next present blocks until the blank; waiting here too would halve the rate.
+  if (RealVsync && PresentedSinceWait) {
+    PresentedSinceWait = false;
+    return;
+  }
+  PresentedSinceWait = false;
+  WaitForTimerTick();
+}
+
+void TSdlPresenter::WaitForTimerTick() {
+  const auto now = TClock::now();
+  if (NextTick <= now - RefreshInterval || NextTick > now + 2 * RefreshInterval) {
+    // First wait, or fell behind by more than a frame: start the ticks from now.
+    NextTick = now + RefreshInterval;
+  }
+  std::this_thread::sleep_until(NextTick);
+  NextTick += RefreshInterval;
+}
+
+bool TSdlPresenter::TakeDeviceLost() { return DeviceLost.exchange(false); }

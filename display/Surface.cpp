@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <cstring>
+
+#include "display/DirectDraw.h"
+
+namespace {
+
+// Written over a lost surface so that a missed reload shows.
+constexpr std::uint8_t LostPattern = 0xA5;
+
+std::int32_t RowPitch(std::uint32_t width, const TPixelFormat& format) {
+  const std::uint32_t bytes = width * static_cast<std::uint32_t>(BytesPerPixelOf(format));
+  return static_cast<std::int32_t>((bytes + 3) & ~3u);
+}
+
+}  // namespace
+
+struct TSurface::TKeySpans {};
+
+TSurface::TSurface(TDirectDraw& device, std::uint32_t width, std::uint32_t height, const TPixelFormat& format,
+                   std::uint32_t caps)
+    : Device(&device), Width(width), Height(height), Pitch(RowPitch(width, format)), Format(format), Caps(caps),
+      Memory(static_cast<std::size_t>(Pitch) * height, 0) {
+  WindowPrimary = IsPrimary() && (device.Cooperation & CoopExclusive) == 0;
+  device.Surfaces.push_back(this);
+}
+
+TSurface::~TSurface() {
+  auto& list = Device->Surfaces;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (Device->Primary == this) Device->Primary = nullptr;
+  if (BackBuffer) BackBuffer->FrontBuffer = nullptr;
+}
+
+HRESULT TSurface::CheckUsable() const {
+  if (Lost) return DDERR_SURFACELOST;
+  if (Locked || DcOut) return DDERR_SURFACEBUSY;
+  return DD_OK;
+}
+
+void TSurface::Touched() { KeySpans.reset(); }
+
+void TSurface::Show(bool waitForVerticalBlank) {
+  const TPaletteEntry* entries = IsPaletted(Format) && Palette ? Palette->Entries() : nullptr;
+  Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank);
+}
+
+void TSurface::Lose() {
+  Lost = true;
+  // The memory stays allocated, so pointers handed out earlier never dangle.
+  Locked = false;
+  DcOut = false;
+  std::fill(Memory.begin(), Memory.end(), LostPattern);
+  Touched();
+}
+
+HRESULT TSurface::Restore() {
+  if (BackBuffer) BackBuffer->Restore();
+  Lost = false;
+  return DD_OK;
+}
+
+HRESULT TSurface::GetAttachedSurface(std::uint32_t caps, TRef<TSurface>& out) {
+  out.Reset();
+  if (Lost) return DDERR_SURFACELOST;
+  if ((caps & CapsBackBuffer) == 0 || !BackBuffer) return DDERR_NOTFOUND;
+  out = BackBuffer;
+  return DD_OK;
+}
+
+HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
+  if (Device->CheckDeviceLost()) return DDERR_SURFACELOST;
+  if (HRESULT result = CheckUsable(); result != DD_OK) return result;
+  if (!BackBuffer) return DDERR_NOTFLIPPABLE;
+  if (target != nullptr && target != BackBuffer.Get()) return DDERR_INVALIDPARAMS;
+  if (HRESULT result = BackBuffer->CheckUsable(); result != DD_OK) return result;
+  Memory.swap(BackBuffer->Memory);
+  Touched();
+  BackBuffer->Touched();
+  Show((flags & FlipWait) != 0);
+  return DD_OK;
+}
+
+HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, void*) {
+  if (HRESULT result = CheckUsable(); result != DD_OK) return result;
+  std::uint8_t* first = Memory.data();
+  if (rect != nullptr) {
+    if (rect->Left < 0 || rect->Top < 0 || rect->Left >= rect->Right || rect->Top >= rect->Bottom ||
+        rect->Right > static_cast<std::int32_t>(Width) || rect->Bottom > static_cast<std::int32_t>(Height))
+      return DDERR_INVALIDRECT;
+    first = PixelAt(rect->Left, rect->Top);
+  }
+  if (HRESULT result = GetSurfaceDesc(desc); result != DD_OK) return result;
+  desc.Flags |= SdSurface;
+  desc.Surface = first;
+  Locked = true;
+  Touched();
+  return DD_OK;
+}
+
+HRESULT TSurface::Unlock(void*) {
+  if (Lost) return DDERR_SURFACELOST;
+  if (!Locked) return DDERR_NOTLOCKED;
+  Locked = false;
+  return DD_OK;
+}
+
+HRESULT TSurface::GetDC(TDeviceContext*& dc) {
+  dc = nullptr;
+  if (Lost) return DDERR_SURFACELOST;
+  if (DcOut) return DDERR_DCALREADYCREATED;
+  if (Locked) return DDERR_SURFACEBUSY;
+  const TPaletteEntry* entries = IsPaletted(Format) && Palette ? Palette->Entries() : nullptr;
+  if (!DC)
+    DC = std::make_unique<TDeviceContext>(Memory.data(), Pitch, Width, Height, Format, entries, Device->Fonts());
+  else
+    DC->Rebind(Memory.data(), entries);
+  DcOut = true;
+  Touched();
+  dc = DC.get();
+  return DD_OK;
+}
+
+HRESULT TSurface::ReleaseDC(TDeviceContext* dc) {
+  if (Lost) return DDERR_SURFACELOST;
+  if (!DcOut) return DDERR_NODC;
+  if (dc != DC.get()) return DDERR_INVALIDPARAMS;
+  DcOut = false;
+  return DD_OK;
+}
+
+HRESULT TSurface::GetPixelFormat(TPixelFormat& format) {
+  if (Lost) return DDERR_SURFACELOST;
+  format = Format;
+  return DD_OK;
+}
+
+HRESULT TSurface::GetSurfaceDesc(TSurfaceDesc& desc) {
+  if (Lost) return DDERR_SURFACELOST;
+  desc = TSurfaceDesc{};
+  desc.Flags = SdCaps | SdHeight | SdWidth | SdPitch | SdPixelFormat;
+  desc.Width = Width;
+  desc.Height = Height;
+  desc.Pitch = Pitch;
+  desc.PixelFormat = Format;
+  desc.Caps = Caps;
+  if (BackBuffer) {
+    desc.Flags |= SdBackBufferCount;
+    desc.BackBufferCount = 1;
+  }
+  return DD_OK;
+}
+
+HRESULT TSurface::SetColorKey(std::uint32_t flags, std::uint32_t low, std::uint32_t high) {
+  if (Lost) return DDERR_SURFACELOST;
+  if ((flags & ColorKeySrcBlt) == 0 || (flags & ~(ColorKeySrcBlt | ColorKeyColorSpace)) != 0) return DDERR_UNSUPPORTED;
+  HasColorKey = true;
+  KeyLow = low;
+  KeyHigh = (flags & ColorKeyColorSpace) != 0 ? high : low;
+  Touched();
+  return DD_OK;
+}
+
+HRESULT TSurface::SetClipper(TClipper* clipper) {
+  if (Lost) return DDERR_SURFACELOST;
+  Clipper.Reset(clipper);
+  return DD_OK;
+}
+
+HRESULT TSurface::SetPalette(TPalette* palette) {
+  if (Lost) return DDERR_SURFACELOST;
+  if (palette != nullptr && !IsPaletted(Format)) return DDERR_INVALIDPIXELFORMAT;
+  Palette.Reset(palette);
+  if (DC) DC->Rebind(DC->Pixels(), palette != nullptr ? palette->Entries() : nullptr);
+  return DD_OK;
+}

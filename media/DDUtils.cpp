@@ -1,0 +1,175 @@
+#include "media/DDUtils.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "media/Resources.h"
+
+namespace {
+
+// Far above any bitmap the game uses; keeps a stray huge file from being read whole.
+constexpr std::streamoff MaxBitmapFileSize = 256 << 20;
+// File header, info header and a full colour table: all a palette needs.
+constexpr std::size_t PaletteFilePrefix = 14 + 40 + PaletteSize * 4;
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::streamoff limit) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > MaxBitmapFileSize) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, limit)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+std::optional<TBmpImage> DecodeFile(const std::string& path) {
+  const auto bytes = ReadFile(path, MaxBitmapFileSize);
+  if (!bytes) return std::nullopt;
+  return DecodeBmp(*bytes);
+}
+
+void StorePixel(std::uint8_t* at, int bytesPerPixel, std::uint32_t value) {
+  switch (bytesPerPixel) {
+    case 1: *at = static_cast<std::uint8_t>(value); break;
+    case 2: {
+      const auto v = static_cast<std::uint16_t>(value);
+      std::memcpy(at, &v, 2);
+      break;
+    }
+    case 3:
+      at[0] = static_cast<std::uint8_t>(value);
+      at[1] = static_cast<std::uint8_t>(value >> 8);
+      at[2] = static_cast<std::uint8_t>(value >> 16);
+      break;
+    default: std::memcpy(at, &value, 4); break;
+  }
+}
+
+std::uint8_t Level(std::uint8_t channel, int top) {
+  return static_cast<std::uint8_t>((channel * top + 127) / 255);
+}
+
+}  // namespace
+
+std::string NumberedName(std::string_view prefix, int number) {
+  return std::string(prefix) + std::to_string(number);
+}
+
+std::optional<TBmpImage> FindBitmap(std::string_view name, bool tryDat) {
+  if (name.empty()) return std::nullopt;
+  if (const auto resource = FindResource(name); !resource.empty())
+    if (auto image = DecodeBmp(resource)) return image;
+  if (auto image = DecodeFile(std::string(name) + ".BMP")) return image;
+  if (tryDat) return DecodeFile(std::string(name) + ".DAT");
+  return std::nullopt;
+}
+
+std::uint32_t BitmapColorToPixel(const TPixelFormat& format, TBmpColor color) {
+  std::uint32_t pixel = 0;
+  if (IsPaletted(format))
+    pixel = static_cast<std::uint32_t>(Level(color.R, 7) << 5 | Level(color.G, 7) << 2 | Level(color.B, 3));
+  else
+    pixel = PackColor(format, color.R, color.G, color.B);
+  // Pixel value 0 is the sheet's transparent key: only black may land there.
+  if (pixel == 0 && !color.IsBlack()) pixel = 1;
+  return pixel;
+}
+
+TRef<TSurface> LoadBitmapSurface(const TRef<TDirectDraw>& device, std::string_view name, int width, int height,
+                                 bool systemMemory) {
+  if (!device || width < 0 || height < 0) return {};
+  std::optional<TBmpImage> bitmap;
+  if (!name.empty()) {
+    bitmap = FindBitmap(name, true);
+    if (!bitmap) return {};
+    if (width == 0) width = bitmap->Width;
+    if (height == 0) height = bitmap->Height;
+  }
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdWidth | SdHeight;
+  desc.Caps = CapsOffscreenPlain | (systemMemory ? CapsSystemMemory : 0);
+  desc.Width = static_cast<std::uint32_t>(width);
+  desc.Height = static_cast<std::uint32_t>(height);
+  TRef<TSurface> surface;
+  if (device->CreateSurface(desc, surface) != DD_OK) return {};
+  if (bitmap) CopyBitmapToSurface(surface, *bitmap, 0, 0, 0, 0);
+  return surface;
+}
+
+void ReloadBitmapSurface(const TRef<TSurface>& surface, std::string_view name) {
+  if (!surface) return;
+  if (const auto bitmap = FindBitmap(name, false)) CopyBitmapToSurface(surface, *bitmap, 0, 0, 0, 0);
+}
+
+void CopyBitmapToSurface(const TRef<TSurface>& surface, const TBmpImage& bitmap, int x, int y, int width,
+                         int height) {
+  if (!surface || bitmap.Empty()) return;
+  surface->Restore();  // a surface lost with the display mode needs its memory back first
+  if (width == 0) width = bitmap.Width;
+  if (height == 0) height = bitmap.Height;
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > bitmap.Width - width || y > bitmap.Height - height)
+    return;
+
+  TSurfaceDesc desc;
+  if (surface->Lock(nullptr, desc, LockWait) != DD_OK) return;
+  auto* const pixels = static_cast<std::uint8_t*>(desc.Surface);
+  const TPixelFormat format = desc.PixelFormat;
+  const int bytes = BytesPerPixelOf(format);
+  const auto dstW = static_cast<std::int64_t>(desc.Width);
+  const auto dstH = static_cast<std::int64_t>(desc.Height);
+
+  // Palette images convert each table entry once; paletted surfaces take the indices as they are.
+  std::array<std::uint32_t, PaletteSize> lookup{};
+  const bool byIndex = bitmap.HasIndices();
+  if (byIndex)
+    for (int i = 0; i < PaletteSize; ++i)
+      lookup[i] = IsPaletted(format) ? static_cast<std::uint32_t>(i)
+                  : i < static_cast<int>(bitmap.Table.size()) ? BitmapColorToPixel(format, bitmap.Table[i])
+                                                              : 0;
+
+  std::vector<int> columns(static_cast<std::size_t>(dstW));
+  for (std::int64_t dx = 0; dx < dstW; ++dx) columns[dx] = x + static_cast<int>(dx * width / dstW);
+  for (std::int64_t dy = 0; dy < dstH; ++dy) {
+    const std::size_t rowStart = static_cast<std::size_t>(y + dy * height / dstH) * bitmap.Width;
+    std::uint8_t* out = pixels + dy * desc.Pitch;
+    for (const int sx : columns) {
+      const std::size_t at = rowStart + sx;
+      StorePixel(out, bytes, byIndex ? lookup[bitmap.Indices[at]] : BitmapColorToPixel(format, bitmap.Pixels[at]));
+      out += bytes;
+    }
+  }
+  surface->Unlock(desc.Surface);
+}
+
+TRef<TPalette> LoadBitmapPalette(const TRef<TDirectDraw>& device, std::string_view name) {
+  TPaletteColors entries = DefaultPaletteColors();
+  if (!name.empty()) {
+    if (const auto resource = FindResource(name); !resource.empty()) {
+      ReadResourcePalette(resource, entries);
+    } else {
+      const std::string path = std::string(name) + ".BMP";
+      const auto bytes = ReadFile(path, PaletteFilePrefix);
+      if (!bytes) throw std::runtime_error("Cannot open file \"" + path + "\"");
+      ReadFilePalette(*bytes, entries);
+    }
+  }
+  TRef<TPalette> palette;
+  if (device) device->CreatePalette(PaletteCaps8Bit, entries.data(), palette);
+  return palette;
+}
+
+void ClearSurface(const TRef<TSurface>& surface, std::uint16_t color) {
+  if (!surface) return;
+  TBltFx fx;
+  fx.FillColor = color;
+  if (surface->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx) == DD_OK) return;
+  TSurfaceDesc desc;
+  if (surface->Lock(nullptr, desc, LockWait) != DD_OK || desc.Surface == nullptr) return;
+  if (desc.Pitch > 0) std::memset(desc.Surface, 0, static_cast<std::size_t>(desc.Pitch) * desc.Height);
+  surface->Unlock(desc.Surface);
+}

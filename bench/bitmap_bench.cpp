@@ -1,0 +1,60 @@
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "display/DirectDraw.h"
+#include "media/DDUtils.h"
+
+namespace {
+
+constexpr std::uint32_t BackWidth = 640;
+constexpr std::uint32_t BackHeight = 480;
+
+struct TBackBuffer {
+  TBackBuffer() {
+    DirectDrawCreate(Device);
+    Device->SetCooperativeLevel(nullptr, CoopNormal);
+    TSurfaceDesc desc;
+    desc.Flags = SdCaps | SdWidth | SdHeight | SdPixelFormat;
+    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+    desc.Width = BackWidth;
+    desc.Height = BackHeight;
+    desc.PixelFormat = Rgb565Format;
+    Device->CreateSurface(desc, Surface);
+    TSurfaceDesc locked;
+    Surface->Lock(nullptr, locked, LockWait);
+    Bytes = static_cast<std::size_t>(locked.Pitch) * locked.Height;
+    Surface->Unlock(locked.Surface);
+  }
+  TRef<TDirectDraw> Device;
+  TRef<TSurface> Surface;
+  std::size_t Bytes = 0;
+};
+
+void BM_ClearSurface(benchmark::State& state) {
+  TBackBuffer back;
+  const auto color = static_cast<std::uint16_t>(state.range(0));
+  for (auto _ : state) {
+    ClearSurface(back.Surface, color);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * back.Bytes));
+}
+BENCHMARK(BM_ClearSurface)->Arg(0)->Arg(0xF81F);
+
+// The floor: the same bytes of the same surface zeroed directly.
+void BM_ClearSurfaceMemset(benchmark::State& state) {
+  TBackBuffer back;
+  TSurfaceDesc locked;
+  back.Surface->Lock(nullptr, locked, LockWait);
+  for (auto _ : state) {
+    std::memset(locked.Surface, 0, back.Bytes);
+    benchmark::ClobberMemory();
+  }
+  back.Surface->Unlock(locked.Surface);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * back.Bytes));
+}
+BENCHMARK(BM_ClearSurfaceMemset);
+
+}  // namespace

@@ -32,7 +32,10 @@ struct TRecordingSound : TSoundPort {
 struct TRecordingHost : TWorldHost {
   TRecordingSound Recorder;
   int Closes = 0;
-  TSoundPort& Sound() override { return Recorder; }
+  TSoundPort& SoundPort() override { return Recorder; }
+  bool CheckResult(HRESULT result) override { return result != DDERR_WASSTILLDRAWING; }
+  void PresentFrame() override { ++Presents; }
+  int Presents = 0;
   void Close() override { ++Closes; }
 };
 

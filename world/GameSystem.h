@@ -13,6 +13,16 @@ class TSystem {
  public:
   void SelectNext();
 
+  // With topLeft false (x, y) is the picture's bottom centre; afterwards it is the top-left
+  // corner, and the rectangle is cut to the screen.
+  void ClipToScreen(std::int32_t& x, std::int32_t& y, TRect& rect, bool topLeft) const;
+  void Blit(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft);
+  // One pixel in three, in a pattern fixed to the screen.
+  void BlitScreenDoor(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft);
+  void BlitHalf(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft);
+  void BlitThreeQuarter(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft);
+  void DrawScene();
+
   bool FreeView = false;
   std::int32_t ViewX = 0;
   std::int32_t ViewY = 0;

@@ -85,8 +85,8 @@ void TPerson::TryStep(std::int32_t dx, std::int32_t dy) {
   if (Basic) {
     const TPoint s = WorldMap().MapToScreen({X, Y});
     const std::int32_t pan = std::clamp(320 - (s.X + 15), -256, 256);
-    Basic->Sound().SetPan(FootstepSlot, pan);
-    Basic->Sound().Play(FootstepSlot);
+    Basic->SoundPort().SetPan(FootstepSlot, pan);
+    Basic->SoundPort().Play(FootstepSlot);
   }
 
   StepX = 0;
@@ -146,5 +146,16 @@ void TPerson::AnimateWalk() {
   FaceTicks = 0;
 }
 
-void TPerson::Draw(const TPoint&) {}
-void TPerson::DrawSeeThrough(const TPoint&) {}
+namespace {
+// The green ring around the selected person's feet.
+constexpr TRect SelectionMark{416, 0, 416 + 37, 0 + 15};
+}  // namespace
+
+void TPerson::Draw(const TPoint& p) {
+  if (GameSystem->Selected == Number) GameSystem->Blit(p.X + 1, p.Y - 2, 1, SelectionMark, false);
+  GameSystem->Blit(p.X, p.Y, 1, GameSystem->FrameRects[static_cast<std::size_t>(FrameIndex())], false);
+}
+
+void TPerson::DrawSeeThrough(const TPoint& p) {
+  GameSystem->BlitScreenDoor(p.X, p.Y, 1, GameSystem->FrameRects[static_cast<std::size_t>(FrameIndex())], false);
+}

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "display/DirectDraw.h"
+#include "display/MemoryPresenter.h"
+
+namespace {
+
+struct TDevice {
+  TRef<TDirectDraw> DirectDraw;
+  TMemoryPresenter* Screen = nullptr;
+};
+
+TDevice MakeDevice(const TPixelFormat& desktop = Xrgb8888Format) {
+  TDevice d;
+  auto screen = std::make_unique<TMemoryPresenter>(desktop, 1024, 768);
+  d.Screen = screen.get();
+  EXPECT_EQ(DirectDrawCreate(d.DirectDraw, std::move(screen)), DD_OK);
+  return d;
+}
+
+TSurfaceDesc OffscreenDesc(std::uint32_t width, std::uint32_t height) {
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdWidth | SdHeight;
+  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+  desc.Width = width;
+  desc.Height = height;
+  return desc;
+}
+
+TSurfaceDesc OffscreenDesc(std::uint32_t width, std::uint32_t height, const TPixelFormat& format) {
+  TSurfaceDesc desc = OffscreenDesc(width, height);
+  desc.Flags |= SdPixelFormat;
+  desc.PixelFormat = format;
+  return desc;
+}
+
+TSurfaceDesc FlipChainDesc() {
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdBackBufferCount;
+  desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex | CapsSystemMemory;
+  desc.BackBufferCount = 1;
+  return desc;
+}
+
+TSurfaceDesc PrimaryDesc() {
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps;
+  desc.Caps = CapsPrimarySurface;
+  return desc;
+}
+
+struct TFormatCase {
+  const char* Name;
+  TPixelFormat Format;
+  std::uint32_t RedMask;
+  int Bytes;
+};
+
+const TFormatCase FormatCases[] = {
+    {"palette8", Palette8Format, 0, 1},     {"rgb565", Rgb565Format, 0xF800, 2},
+    {"rgb555", Rgb555Format, 0x7C00, 2},    {"rgb888", Rgb888Format, 0xFF0000, 3},
+    {"xrgb8888", Xrgb8888Format, 0xFF0000, 4},
+};
+
+class SurfaceFormat : public testing::TestWithParam<TFormatCase> {};
+
+TEST_P(SurfaceFormat, CreatedInTheAskedFormatWithLockablePixels) {
+  const TFormatCase& c = GetParam();
+  TDevice d = MakeDevice();
+  ASSERT_EQ(d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal), DD_OK);
+  TRef<TSurface> surface;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(61, 7, c.Format), surface), DD_OK);
+
+  TPixelFormat format;
+  ASSERT_EQ(surface->GetPixelFormat(format), DD_OK);
+  EXPECT_EQ(format.Size, 32u);
+  EXPECT_EQ(format.RBitMask, c.RedMask);
+  EXPECT_EQ(BytesPerPixelOf(format), c.Bytes);
+
+  TSurfaceDesc desc;
+  ASSERT_EQ(surface->GetSurfaceDesc(desc), DD_OK);
+  EXPECT_EQ(desc.Width, 61u);
+  EXPECT_EQ(desc.Height, 7u);
+
+  TSurfaceDesc locked;
+  ASSERT_EQ(surface->Lock(nullptr, locked, LockWait), DD_OK);
+  ASSERT_NE(locked.Surface, nullptr);
+  EXPECT_GE(locked.Pitch, 61 * c.Bytes);
+  EXPECT_EQ(locked.PixelFormat, format);
+  // Pixel (60, 6) lies at first + 6 * pitch + 60 * bytes, and writes stay.
+  auto* last = static_cast<std::uint8_t*>(locked.Surface) + 6 * locked.Pitch + 60 * c.Bytes;
+  std::memset(last, 0x5A, static_cast<std::size_t>(c.Bytes));
+  ASSERT_EQ(surface->Unlock(locked.Surface), DD_OK);
+  ASSERT_EQ(surface->Lock(nullptr, locked, LockWait), DD_OK);
+  EXPECT_EQ(last[c.Bytes - 1], 0x5A);
+
+  TSurfaceDesc again;
+  EXPECT_EQ(surface->Lock(nullptr, again, LockWait), DDERR_SURFACEBUSY);
+  EXPECT_EQ(surface->BltFast(0, 0, surface.Get(), nullptr, 0), DDERR_SURFACEBUSY);
+  ASSERT_EQ(surface->Unlock(locked.Surface), DD_OK);
+  EXPECT_EQ(surface->Unlock(nullptr), DDERR_NOTLOCKED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SurfaceFormat, testing::ValuesIn(FormatCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SurfaceLock, RectangleGivesTheAddressOfItsFirstPixel) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal);
+  TRef<TSurface> surface;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(20, 10, Rgb565Format), surface), DD_OK);
+  TSurfaceDesc whole, part;
+  ASSERT_EQ(surface->Lock(nullptr, whole, LockWait), DD_OK);
+  surface->Unlock(nullptr);
+  const TRect rect{3, 2, 8, 9};
+  ASSERT_EQ(surface->Lock(&rect, part, LockWait), DD_OK);
+  EXPECT_EQ(static_cast<std::uint8_t*>(part.Surface), static_cast<std::uint8_t*>(whole.Surface) + 2 * whole.Pitch + 3 * 2);
+  surface->Unlock(part.Surface);
+  const TRect outside{15, 0, 21, 5};
+  EXPECT_EQ(surface->Lock(&outside, part, LockWait), DDERR_INVALIDRECT);
+}
+
+TEST(DisplayMode, WindowSurfacesTakeTheDesktopFormat) {
+  struct TCase {
+    TPixelFormat Desktop;
+    std::uint32_t RedMask, Bits;
+  } cases[] = {{Xrgb8888Format, 0xFF0000, 32}, {Rgb888Format, 0xFF0000, 24}, {Rgb565Format, 0xF800, 16},
+               {Palette8Format, 0, 8}};
+  for (const TCase& c : cases) {
+    TDevice d = MakeDevice(c.Desktop);
+    d.Screen->SetClientArea(TRect{100, 50, 740, 530});
+    ASSERT_EQ(d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal), DD_OK);
+    TRef<TSurface> primary, back;
+    ASSERT_EQ(d.DirectDraw->CreateSurface(PrimaryDesc(), primary), DD_OK);
+    ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(640, 480), back), DD_OK);
+    TPixelFormat pf, bf;
+    primary->GetPixelFormat(pf);
+    back->GetPixelFormat(bf);
+    EXPECT_EQ(pf.RBitMask, c.RedMask);
+    EXPECT_EQ(pf.RGBBitCount, c.Bits);
+    EXPECT_EQ(bf, pf);
+    TSurfaceDesc desc;
+    primary->GetSurfaceDesc(desc);
+    EXPECT_EQ(desc.Width, 640u) << "a window's primary is its client area";
+    EXPECT_EQ(desc.Height, 480u);
+  }
+}
+
+TEST(DisplayMode, FullScreenModesAndTheirFormats) {
+  struct TCase {
+    std::uint32_t Width, Height, Bpp;
+    bool Use555;
+    HRESULT Result;
+    std::uint32_t RedMask;
+  } cases[] = {
+      {640, 480, 16, false, DD_OK, 0xF800}, {800, 600, 16, false, DD_OK, 0xF800},
+      {640, 480, 16, true, DD_OK, 0x7C00},  {640, 480, 24, false, DD_OK, 0xFF0000},
+      {640, 480, 32, false, DD_OK, 0xFF0000}, {640, 480, 8, false, DD_OK, 0},
+      {1024, 768, 16, false, DDERR_UNSUPPORTEDMODE, 0}, {640, 400, 16, false, DDERR_UNSUPPORTEDMODE, 0},
+      {640, 480, 15, false, DDERR_UNSUPPORTEDMODE, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << "x" << c.Bpp);
+    TDevice d = MakeDevice();
+    d.Screen->UseRgb555Mode(c.Use555);
+    ASSERT_EQ(d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen), DD_OK);
+    ASSERT_EQ(d.DirectDraw->SetDisplayMode(c.Width, c.Height, c.Bpp, 0, 0), c.Result);
+    if (c.Result != DD_OK) continue;
+    TRef<TSurface> primary, back;
+    ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+    ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+    TPixelFormat pf, bf;
+    primary->GetPixelFormat(pf);
+    back->GetPixelFormat(bf);
+    EXPECT_EQ(pf.RBitMask, c.RedMask);
+    EXPECT_EQ(pf.RGBBitCount, c.Bpp);
+    EXPECT_EQ(bf, pf);
+    TSurfaceDesc desc;
+    back->GetSurfaceDesc(desc);
+    EXPECT_EQ(desc.Width, c.Width);
+    EXPECT_EQ(desc.Height, c.Height);
+  }
+}
+
+TEST(DisplayMode, UnsupportedModeCodeReadsAs590) {
+  EXPECT_EQ(static_cast<std::uint32_t>(DDERR_UNSUPPORTEDMODE) - 0x88760000u, 590u);
+  EXPECT_EQ(static_cast<std::uint32_t>(DDERR_SURFACELOST), 0x887601C2u);
+  EXPECT_EQ(static_cast<std::uint32_t>(DDERR_WASSTILLDRAWING), 0x8876021Cu);
+  const HRESULT ours[] = {DDERR_GENERIC, DDERR_UNSUPPORTED, DDERR_INVALIDPARAMS, DDERR_INVALIDRECT,
+                          DDERR_NOTLOCKED, DDERR_SURFACEBUSY, DDERR_NOTFOUND, DDERR_NOCOOPERATIVELEVELSET,
+                          DDERR_NOEXCLUSIVEMODE, DDERR_PRIMARYSURFACEEXISTS, DDERR_INVALIDPIXELFORMAT,
+                          DDERR_NOTFLIPPABLE, DDERR_DCALREADYCREATED, DDERR_NODC, DDERR_SURFACELOST,
+                          DDERR_WASSTILLDRAWING, DDERR_UNSUPPORTEDMODE};
+  for (HRESULT a : ours) {
+    EXPECT_NE(a, DD_OK);
+    EXPECT_EQ(std::count(std::begin(ours), std::end(ours), a), 1);
+  }
+}
+
+TEST(DisplayMode, RefusedRequests) {
+  TDevice d = MakeDevice();
+  TRef<TSurface> surface;
+  EXPECT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(8, 8), surface), DDERR_NOCOOPERATIVELEVELSET);
+  EXPECT_EQ(d.DirectDraw->SetCooperativeLevel(nullptr, 0), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal), DD_OK);
+  EXPECT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DDERR_NOEXCLUSIVEMODE);
+  EXPECT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), surface), DDERR_NOEXCLUSIVEMODE);
+  EXPECT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(0, 8), surface), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(100000, 100000), surface), DDERR_INVALIDPARAMS);
+  TSurfaceDesc noSize;
+  noSize.Flags = SdCaps;
+  noSize.Caps = CapsOffscreenPlain;
+  EXPECT_EQ(d.DirectDraw->CreateSurface(noSize, surface), DDERR_INVALIDPARAMS);
+  TPixelFormat odd = RgbFormat(16, 0xFF00, 0xFF00, 0x00FF);
+  EXPECT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(8, 8, odd), surface), DDERR_INVALIDPIXELFORMAT);
+  EXPECT_FALSE(surface);
+  TRef<TSurface> primary, second;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(PrimaryDesc(), primary), DD_OK);
+  EXPECT_EQ(d.DirectDraw->CreateSurface(PrimaryDesc(), second), DDERR_PRIMARYSURFACEEXISTS);
+  TRef<TSurface> none;
+  EXPECT_EQ(primary->GetAttachedSurface(CapsBackBuffer, none), DDERR_NOTFOUND);
+  EXPECT_EQ(primary->Flip(nullptr, FlipWait), DDERR_NOTFLIPPABLE);
+  // The primary's slot frees when it goes.
+  primary.Reset();
+  EXPECT_EQ(d.DirectDraw->CreateSurface(PrimaryDesc(), second), DD_OK);
+}
+
+void PutPixel16(TSurface& surface, int x, int y, std::uint16_t value) {
+  TSurfaceDesc desc;
+  ASSERT_EQ(surface.Lock(nullptr, desc, LockWait), DD_OK);
+  std::memcpy(static_cast<std::uint8_t*>(desc.Surface) + y * desc.Pitch + x * 2, &value, 2);
+  surface.Unlock(desc.Surface);
+}
+
+std::uint16_t GetPixel16(TSurface& surface, int x, int y) {
+  TSurfaceDesc desc;
+  std::uint16_t value = 0;
+  if (surface.Lock(nullptr, desc, LockWait) != DD_OK) return 0xDEAD;
+  std::memcpy(&value, static_cast<std::uint8_t*>(desc.Surface) + y * desc.Pitch + x * 2, 2);
+  surface.Unlock(desc.Surface);
+  return value;
+}
+
+TEST(FlipChain, FlipShowsTheBackBufferAndSwapsThem) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
+  ASSERT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  TRef<TSurface> primary, back;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  PutPixel16(*primary, 5, 5, 0x1111);
+  PutPixel16(*back, 5, 5, 0x07E0);
+
+  ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+  EXPECT_EQ(d.Screen->Presents, 1);
+  EXPECT_EQ(d.Screen->VerticalBlanks, 1);
+  ASSERT_EQ(d.Screen->FrameWidth, 640u);
+  std::uint16_t shown;
+  std::memcpy(&shown, d.Screen->Frame.data() + (5 * 640 + 5) * 2, 2);
+  EXPECT_EQ(shown, 0x07E0);
+  EXPECT_EQ(GetPixel16(*primary, 5, 5), 0x07E0);
+  EXPECT_EQ(GetPixel16(*back, 5, 5), 0x1111);
+  EXPECT_EQ(primary->Flip(primary.Get(), FlipWait), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(primary->Flip(back.Get(), 0), DD_OK);
+}
+
+TEST(Loss, EveryOperationAnswersSurfaceLostUntilRestore) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
+  d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0);
+  TRef<TSurface> primary, back, sheet;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(64, 64), sheet), DD_OK);
+  TRef<TClipper> clipper;
+  d.DirectDraw->CreateClipper(0, clipper);
+  PutPixel16(*sheet, 1, 1, 0x1234);
+
+  const std::vector<std::pair<const char*, std::function<HRESULT(TSurface&)>>> operations = {
+      {"BltFast", [&](TSurface& s) { return s.BltFast(0, 0, sheet.Get(), nullptr, BltFastSrcColorKey); }},
+      {"Blt", [&](TSurface& s) { return s.Blt(nullptr, sheet.Get(), nullptr, BltWait, nullptr); }},
+      {"ColorFill", [](TSurface& s) {
+         TBltFx fx;
+         return s.Blt(nullptr, nullptr, nullptr, BltColorFill, &fx);
+       }},
+      {"Lock", [](TSurface& s) {
+         TSurfaceDesc desc;
+         const HRESULT r = s.Lock(nullptr, desc, LockWait);
+         if (r == DD_OK) s.Unlock(desc.Surface);
+         return r;
+       }},
+      {"Unlock", [](TSurface& s) { return s.Unlock(nullptr) == DDERR_NOTLOCKED ? DD_OK : s.Unlock(nullptr); }},
+      {"GetDC", [](TSurface& s) {
+         TDeviceContext* dc = nullptr;
+         const HRESULT r = s.GetDC(dc);
+         if (r == DD_OK) s.ReleaseDC(dc);
+         return r;
+       }},
+      {"GetPixelFormat", [](TSurface& s) {
+         TPixelFormat f;
+         return s.GetPixelFormat(f);
+       }},
+      {"GetSurfaceDesc", [](TSurface& s) {
+         TSurfaceDesc desc;
+         return s.GetSurfaceDesc(desc);
+       }},
+      {"SetColorKey", [](TSurface& s) { return s.SetColorKey(ColorKeySrcBlt, 0, 0); }},
+      {"SetClipper", [&](TSurface& s) { return s.SetClipper(clipper.Get()); }},
+  };
+
+  d.DirectDraw->LoseAll();
+  for (TSurface* s : {primary.Get(), back.Get(), sheet.Get()}) {
+    EXPECT_TRUE(s->IsLost());
+    for (const auto& [name, operation] : operations) EXPECT_EQ(operation(*s), DDERR_SURFACELOST) << name;
+  }
+  EXPECT_EQ(primary->Flip(nullptr, FlipWait), DDERR_SURFACELOST);
+  TRef<TSurface> attached;
+  EXPECT_EQ(primary->GetAttachedSurface(CapsBackBuffer, attached), DDERR_SURFACELOST);
+  // An intact destination refuses a lost source too.
+  ASSERT_EQ(sheet->Restore(), DD_OK);
+  EXPECT_NE(GetPixel16(*sheet, 1, 1), 0x1234) << "contents are undefined after a loss";
+  EXPECT_EQ(sheet->BltFast(0, 0, back.Get(), nullptr, 0), DDERR_SURFACELOST);
+
+  // Restoring the primary brings back its whole flip chain.
+  ASSERT_EQ(primary->Restore(), DD_OK);
+  for (TSurface* s : {primary.Get(), back.Get(), sheet.Get()}) {
+    EXPECT_FALSE(s->IsLost());
+    for (const auto& [name, operation] : operations) EXPECT_EQ(operation(*s), DD_OK) << name;
+  }
+  PutPixel16(*back, 2, 3, 0x4321);
+  EXPECT_EQ(GetPixel16(*back, 2, 3), 0x4321);
+  EXPECT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+}
+
+TEST(Loss, ALockOrContextHeldAtTheLossIsDropped) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal);
+  TRef<TSurface> a, b;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(16, 16), a), DD_OK);
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(16, 16), b), DD_OK);
+  TSurfaceDesc desc;
+  TDeviceContext* dc = nullptr;
+  ASSERT_EQ(a->Lock(nullptr, desc, LockWait), DD_OK);
+  ASSERT_EQ(b->GetDC(dc), DD_OK);
+  a->Lose();
+  b->Lose();
+  EXPECT_EQ(a->Unlock(desc.Surface), DDERR_SURFACELOST);
+  EXPECT_EQ(b->ReleaseDC(dc), DDERR_SURFACELOST);
+  a->Restore();
+  b->Restore();
+  // Nothing stays busy after the restore.
+  EXPECT_EQ(a->BltFast(0, 0, b.Get(), nullptr, 0), DD_OK);
+  EXPECT_EQ(b->BltFast(0, 0, a.Get(), nullptr, 0), DD_OK);
+  EXPECT_EQ(b->ReleaseDC(dc), DDERR_NODC);
+}
+
+TEST(Loss, BackEndDeviceLossLosesEverySurfaceAtThePresentation) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
+  d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0);
+  TRef<TSurface> primary, sheet;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(8, 8), sheet), DD_OK);
+  d.Screen->SignalDeviceLost();
+  EXPECT_EQ(primary->Flip(nullptr, FlipWait), DDERR_SURFACELOST);
+  EXPECT_TRUE(sheet->IsLost());
+  primary->Restore();
+  sheet->Restore();
+  EXPECT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+}
+
+TEST(DeviceContext, OneContextAtATimeAndTheSurfaceIsBusyMeanwhile) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal);
+  TRef<TSurface> s;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(32, 16, Rgb565Format), s), DD_OK);
+  TDeviceContext* dc = nullptr;
+  ASSERT_EQ(s->GetDC(dc), DD_OK);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(dc->BitsPerPixel(), 16);
+  EXPECT_EQ(dc->Width(), 32u);
+  TDeviceContext* second = nullptr;
+  EXPECT_EQ(s->GetDC(second), DDERR_DCALREADYCREATED);
+  TSurfaceDesc desc;
+  EXPECT_EQ(s->Lock(nullptr, desc, LockWait), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->ReleaseDC(nullptr), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(s->ReleaseDC(dc), DD_OK);
+  EXPECT_EQ(s->ReleaseDC(dc), DDERR_NODC);
+  EXPECT_EQ(s->Lock(nullptr, desc, LockWait), DD_OK);
+  EXPECT_EQ(static_cast<void*>(desc.Surface), dc->Pixels());
+  s->Unlock(nullptr);
+}
+
+TEST(Palette, EntriesRoundTripAndOnlyEightBitSurfacesTakeOne) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal);
+  std::vector<TPaletteEntry> entries(256);
+  for (int i = 0; i < 256; ++i)
+    entries[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0};
+  TRef<TPalette> palette;
+  EXPECT_EQ(d.DirectDraw->CreatePalette(0, entries.data(), palette), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(d.DirectDraw->CreatePalette(PaletteCaps8Bit, entries.data(), palette), DD_OK);
+  TPaletteEntry read[4];
+  ASSERT_EQ(palette->GetEntries(0, 10, 4, read), DD_OK);
+  EXPECT_EQ(read[2], (TPaletteEntry{12, 243, 7, 0}));
+  EXPECT_EQ(palette->GetEntries(0, 250, 7, read), DDERR_INVALIDPARAMS);
+  const TPaletteEntry red{255, 0, 0, 0};
+  ASSERT_EQ(palette->SetEntries(0, 255, 1, &red), DD_OK);
+  EXPECT_EQ(palette->Entries()[255], red);
+
+  TRef<TSurface> indexed, rgb;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(8, 8, Palette8Format), indexed), DD_OK);
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(8, 8, Rgb565Format), rgb), DD_OK);
+  EXPECT_EQ(indexed->SetPalette(palette.Get()), DD_OK);
+  EXPECT_EQ(rgb->SetPalette(palette.Get()), DDERR_INVALIDPIXELFORMAT);
+  EXPECT_EQ(palette->RefCount(), 2u);
+}
+
+struct TCounted : TRefCounted {
+  explicit TCounted(int& destroyed) : Destroyed(destroyed) {}
+  ~TCounted() override { ++Destroyed; }
+  int& Destroyed;
+};
+
+TEST(CountedReference, LastReferenceFreesTheObject) {
+  int destroyed = 0;
+  {
+    TRef<TCounted> a(new TCounted(destroyed));
+    EXPECT_EQ(a->RefCount(), 1u);
+    TRef<TCounted> b = a;
+    EXPECT_EQ(a->RefCount(), 2u);
+    TRef<TCounted> c = std::move(b);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(a->RefCount(), 2u);
+    a.Reset();
+    EXPECT_EQ(destroyed, 0);
+    TRef<TRefCounted> base = c;  // converts to a reference to the base
+    c = nullptr;
+    EXPECT_EQ(destroyed, 0);
+    base->AddRef();
+    EXPECT_EQ(base->Release(), 1u);
+  }
+  EXPECT_EQ(destroyed, 1);
+  TRef<TCounted> self(new TCounted(destroyed));
+  TRef<TCounted>& alias = self;
+  self = alias;  // assignment to itself keeps it
+  EXPECT_EQ(self->RefCount(), 1u);
+}
+
+TEST(CountedReference, SurfacesKeepTheirDeviceAndTheChainItsBackBuffer) {
+  TRef<TSurface> back;
+  TRef<TSurface> offscreen;
+  {
+    TDevice d = MakeDevice();
+    d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
+    d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0);
+    TRef<TSurface> primary;
+    ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+    ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+    EXPECT_EQ(back->RefCount(), 2u);
+    ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(4, 4, Xrgb8888Format), offscreen), DD_OK);
+  }
+  // Device and primary are released by their holders; what is still referenced keeps working.
+  EXPECT_EQ(back->RefCount(), 1u);
+  EXPECT_EQ(offscreen->BltFast(0, 0, back.Get(), nullptr, 0), DDERR_INVALIDPIXELFORMAT);
+  EXPECT_EQ(back->BltFast(0, 0, back.Get(), nullptr, 0), DD_OK);
+}
+
+}  // namespace

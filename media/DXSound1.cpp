@@ -1,0 +1,99 @@
+#include "media/DXSound1.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/MessageBox.h"
+
+namespace {
+constexpr int PanLimit = 256;
+constexpr int PanStep = 20;
+constexpr const char* MessageCaption = "Velmora";
+}  // namespace
+
+TDXSound::TDXSound(SDL_Window* window) : Window(window), DirectSound(TSoundDevice::Open()) {}
+
+TDXSound::~TDXSound() { Destroy(); }
+
+void TDXSound::Destroy() {
+  for (int slot = 1; slot <= SlotCount; ++slot) {
+    WaveData[slot].reset();
+    WaveSize[slot] = 0;
+    Buffers[slot].reset();
+  }
+  DirectSound.reset();
+}
+
+int TDXSound::LoadWave(const std::string& fileName) {
+  if (!DirectSound) return -1;
+  int slot = -1;
+  TWaveFormat format;
+  {
+    TFileSource file(fileName);
+    if (!file.IsOpen()) return -1;
+    const auto layout = FindWaveLayout(file);
+    if (!layout) return -1;
+    slot = FindFreeSlot();
+    if (slot < 0) return -1;
+    // A slot whose last load failed still holds that block; this load replaces it.
+    WaveData[slot] = std::make_unique_for_overwrite<std::uint8_t[]>(layout->DataSize);
+    WaveSize[slot] = layout->DataSize;
+    if (!file.ReadAt(layout->DataOffset, {WaveData[slot].get(), layout->DataSize})) return -1;
+    format = layout->Format;
+  }
+  if (!CreateBuffer(slot, format)) return -1;
+  FillBuffer(slot);
+  return slot;
+}
+
+int TDXSound::FindFreeSlot() const {
+  if (!DirectSound) return -1;
+  for (int slot = 1; slot <= SlotCount; ++slot)
+    if (!Buffers[slot]) return slot;
+  return -1;
+}
+
+bool TDXSound::CreateBuffer(int slot, const TWaveFormat& format) {
+  if (!DirectSound) return false;
+  switch (TSoundBuffer::Create(*DirectSound, slot - 1, format, Buffers[slot])) {
+    case TBufferResult::Created:
+      return true;
+    case TBufferResult::FormatRefused:
+      throw std::runtime_error("지원하지 않는 Wave 포맷입니다.");
+    case TBufferResult::Failed:
+      break;
+  }
+  Buffers[slot].reset();
+  return false;
+}
+
+bool TDXSound::FillBuffer(int slot) {
+  if (!DirectSound || !Buffers[slot]) return false;
+  return Buffers[slot]->Fill({WaveData[slot].get(), WaveSize[slot]});
+}
+
+TSoundBuffer* TDXSound::Buffer(int slot) const {
+  if (!DirectSound || slot < 1 || slot > SlotCount) return nullptr;
+  return Buffers[slot].get();
+}
+
+void TDXSound::Play(int slot) {
+  if (auto* buffer = Buffer(slot)) buffer->Play();
+}
+
+void TDXSound::Stop(int slot) {
+  if (auto* buffer = Buffer(slot)) buffer->Stop();
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the callers' fixed order.
+void TDXSound::SetPan(int slot, int pan) {
+  auto* buffer = Buffer(slot);
+  if (buffer == nullptr) return;
+  if (!buffer->SetPan(std::clamp(pan, -PanLimit, PanLimit) * PanStep))
+    ShowMessageBox(std::to_string(PanRefusedCode), MessageCaption);
+}
+
+int TDXSound::GetPan(int slot) const {
+  const auto* buffer = Buffer(slot);
+  return buffer == nullptr ? 0 : buffer->Pan();
+}

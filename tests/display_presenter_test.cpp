@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "display/DirectDraw.h"
+#include "display/SdlPresenter.h"
+
+namespace {
+
+// A real SDL window on the headless video driver; the platform layer makes the game's own.
+class SdlPresentation : public testing::Test {
+protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Window = SDL_CreateWindow("velmora test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+    ASSERT_NE(Window, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    Device.Reset();
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  TSdlPresenter& Make(bool fullScreen) {
+    auto presenter = std::make_unique<TSdlPresenter>(Window, fullScreen);
+    TSdlPresenter& p = *presenter;
+    EXPECT_EQ(DirectDrawCreate(Device, std::move(presenter)), DD_OK);
+    return p;
+  }
+
+  // The colour the renderer shows at a window pixel, as 8-bit channels.
+  SDL_Color ShownAt(TSdlPresenter& p, int x, int y) {
+    std::uint32_t argb = 0;
+    const SDL_Rect one{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(p.Renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, 4), 0) << SDL_GetError();
+    return SDL_Color{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                     static_cast<std::uint8_t>(argb), 255};
+  }
+
+  SDL_Window* Window = nullptr;
+  TRef<TDirectDraw> Device;
+};
+
+TEST_F(SdlPresentation, WindowBltOntoThePrimaryShowsTheBackBuffer) {
+  TSdlPresenter& screen = Make(false);
+  EXPECT_FALSE(screen.HasRealVsync()) << "the dummy driver does not wait: the 60 Hz timer must take over";
+  ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopNormal), DD_OK);
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps;
+  desc.Caps = CapsPrimarySurface;
+  TRef<TSurface> primary, back;
+  ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
+  desc.Flags = SdCaps | SdWidth | SdHeight;
+  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+  desc.Width = 640;
+  desc.Height = 480;
+  ASSERT_EQ(Device->CreateSurface(desc, back), DD_OK);
+  TPixelFormat format;
+  back->GetPixelFormat(format);
+  TSurfaceDesc primaryDesc;
+  primary->GetSurfaceDesc(primaryDesc);
+  EXPECT_EQ(primaryDesc.Width, 640u);
+  EXPECT_EQ(primaryDesc.PixelFormat, format) << "the window's surfaces are in the desktop's format";
+
+  TBltFx fx;
+  fx.FillColor = PackColor(format, 0, 255, 0);
+  ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+  const TRect corner{600, 440, 640, 480};
+  fx.FillColor = PackColor(format, 255, 0, 0);
+  ASSERT_EQ(back->Blt(&corner, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+
+  TRef<TClipper> clipper;
+  ASSERT_EQ(Device->CreateClipper(0, clipper), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, Window), DD_OK);
+  ASSERT_EQ(primary->SetClipper(clipper.Get()), DD_OK);
+  ASSERT_EQ(Device->WaitForVerticalBlank(WaitVbBlockBegin), DD_OK);
+  const TRect client = screen.ClientArea();
+  ASSERT_EQ(primary->Blt(&client, back.Get(), nullptr, BltWait, nullptr), DD_OK);
+
+  const SDL_Color middle = ShownAt(screen, 320, 240), lower = ShownAt(screen, 620, 460);
+  EXPECT_GT(middle.g, 200);
+  EXPECT_LT(middle.r, 50);
+  EXPECT_GT(lower.r, 200);
+  EXPECT_LT(lower.g, 50);
+}
+
+TEST_F(SdlPresentation, FullScreenScalesTheModeIntoTheDesktopAndFlips) {
+  TSdlPresenter& screen = Make(true);
+  ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
+  ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  EXPECT_NE(SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  int logicalW = 0, logicalH = 0;
+  SDL_RenderGetLogicalSize(screen.Renderer(), &logicalW, &logicalH);
+  EXPECT_EQ(logicalW, 640);
+  EXPECT_EQ(logicalH, 480);
+  EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_TRUE);
+
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdBackBufferCount;
+  desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex | CapsSystemMemory;
+  desc.BackBufferCount = 1;
+  TRef<TSurface> primary, back;
+  ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
+  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  TPixelFormat format;
+  back->GetPixelFormat(format);
+  EXPECT_EQ(format.RBitMask, 0xF800u);
+  TBltFx fx;
+  fx.FillColor = 0x07E0;  // green in 5-6-5
+  ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+  ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+
+  // Read in logical coordinates: the middle of the display is green.
+  const SDL_Color middle = ShownAt(screen, 320, 240);
+  EXPECT_GT(middle.g, 200);
+  EXPECT_LT(middle.r, 50);
+}
+
+TEST_F(SdlPresentation, RendererResetLosesEverySurfaceUntilRestored) {
+  Make(true);
+  ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
+  ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdBackBufferCount;
+  desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex;
+  desc.BackBufferCount = 1;
+  TRef<TSurface> primary, sheet;
+  ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
+  desc = TSurfaceDesc{};
+  desc.Flags = SdCaps | SdWidth | SdHeight;
+  desc.Width = desc.Height = 16;
+  ASSERT_EQ(Device->CreateSurface(desc, sheet), DD_OK);
+
+  for (std::uint32_t type : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+    SDL_Event event{};
+    event.type = type;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_EQ(primary->Flip(nullptr, 0), DDERR_SURFACELOST);
+    EXPECT_TRUE(sheet->IsLost());
+    EXPECT_EQ(primary->Restore(), DD_OK);
+    EXPECT_EQ(sheet->Restore(), DD_OK);
+    EXPECT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "DisplayFixture.h"
+
+class SceneTest : public SolidSheetTest {
+ protected:
+  void SetUp() override {
+    SolidSheetTest::SetUp();
+    // A free view whose origin cell (50, 50) has its height-0 anchor at (330, 266).
+    GameSystem->FreeView = true;
+    GameSystem->ViewX = 50;
+    GameSystem->ViewY = 50;
+    Place(2, 50, 50);
+    GameSystem->Selected = 1;
+  }
+  static constexpr TPoint Origin{330, 266};
+  static constexpr int Common = 3 * 4;  // tile index of a flat kind-3 cell
+};
+
+TEST_F(SceneTest, UnseenCellsStayBlackEvenWithAPersonOnThem) {
+  GameSystem->DrawScene();
+  EXPECT_EQ(Count(0), 640 * 480);
+  Map().SetCell(Explored, 50, 50, 1);  // explored but dark: the tile at half, the person hidden
+  Map().SetCell(Terrain, 50, 50, 3);
+  GameSystem->DrawScene();
+  EXPECT_EQ(Count(Half(TileColour(Common))), 60 * 45);
+  EXPECT_EQ(Count(FrameColour), 0);
+}
+
+TEST_F(SceneTest, ViewCellIsSetBeforeDrawingSoPickingMatches) {
+  GameSystem->DrawScene();
+  EXPECT_EQ(GameSystem->ViewCellX, 60);
+  EXPECT_EQ(GameSystem->ViewCellY, 35);
+  const TPoint box = Map().MapToScreen({50, 50});
+  EXPECT_EQ((TPoint{box.X + 30, box.Y + 39}), Origin);
+}
+
+TEST_F(SceneTest, ColumnsStackThirteenPixelsPerLevel) {
+  for (int height : {0, 3, 9}) {
+    SCOPED_TRACE(height);
+    Map().SetCell(Terrain, 51, 50, 3);
+    Map().SetCell(Height, 51, 50, static_cast<std::uint8_t>(height));
+    Lit(51, 50);
+    GameSystem->DrawScene();
+    const TPoint anchor{Origin.X + 30, Origin.Y - 14};  // (51, 50): 30 right, 14 up
+    const std::uint32_t colour = TileColour(Map().GetCell(Terrain, 51, 50));
+    for (int k = 0; k <= height; ++k) EXPECT_EQ(Pixel(Back(), anchor.X, anchor.Y - 1 - 13 * k), colour) << k;
+    EXPECT_EQ(Pixel(Back(), anchor.X, anchor.Y), 0u);
+    EXPECT_EQ(Pixel(Back(), anchor.X, anchor.Y - 13 * height - 45), colour);
+    EXPECT_EQ(Pixel(Back(), anchor.X, anchor.Y - 13 * height - 46), 0u);
+  }
+}
+
+TEST_F(SceneTest, LightAndWaterPickTheLook) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind, light;
+    bool water;
+    std::uint32_t (*look)(std::uint32_t);
+  };
+  const Case cases[] = {
+      {"bright ground", 3, 2, false, [](std::uint32_t c) { return c; }},
+      {"dim ground", 3, 1, false, &SolidSheetTest::ThreeQuarter},
+      {"dark ground", 3, 0, false, &SolidSheetTest::Half},
+      {"odd light value", 3, 7, false, &SolidSheetTest::ThreeQuarter},
+      {"dim water stays bright", 4, 1, true, [](std::uint32_t c) { return c; }},
+      {"dark water", 4, 0, true, &SolidSheetTest::Half},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Map().SetCell(Terrain, 51, 50, c.kind);
+    Lit(51, 50, c.light);
+    GameSystem->DrawScene();
+    const TPoint anchor{Origin.X + 30, Origin.Y - 14 + (c.water ? 13 : 0)};
+    EXPECT_EQ(Pixel(Back(), anchor.X, anchor.Y - 1), c.look(TileColour(c.kind * 4)));
+    EXPECT_EQ(Pixel(Back(), anchor.X, anchor.Y), 0u);
+  }
+}
+
+TEST_F(SceneTest, PersonStandsTwentyPixelsAboveItsTopTile) {
+  Map().SetCell(Height, 50, 50, 2);
+  Lit(50, 50);
+  GameSystem->DrawScene();
+  const int feet = Origin.Y - 46;
+  EXPECT_EQ(Pixel(Back(), Origin.X, feet - 1), FrameColour);
+  EXPECT_NE(Pixel(Back(), Origin.X, feet), FrameColour);
+  EXPECT_EQ(Pixel(Back(), Origin.X, feet - 70), FrameColour);
+  EXPECT_NE(Pixel(Back(), Origin.X, feet - 71), FrameColour);
+  EXPECT_EQ(Count(RingColour), 0);  // person 2 is not selected
+}
+
+TEST_F(SceneTest, SteppingPersonIsDrawnAtTheHigherLevelFromBothCells) {
+  Map().SetCell(Height, 51, 50, 1);
+  Lit(50, 50);
+  Lit(51, 50);
+  TPerson& p = Person(2);
+  p.TryStep(1, 0);
+  p.Advance();
+  p.Advance();  // three ticks: offset (15, -7)
+  ASSERT_TRUE(p.Moving);
+  GameSystem->DrawScene();
+  const TPoint feet{Origin.X + 15, Origin.Y - 13 - 20 - 7};
+  EXPECT_EQ(Pixel(Back(), feet.X, feet.Y - 1), FrameColour);
+  EXPECT_NE(Pixel(Back(), feet.X, feet.Y), FrameColour);
+
+  // Drawn from the cell it enters only: the same place.
+  Map().SetCell(Light, 50, 50, 0);
+  GameSystem->DrawScene();
+  EXPECT_EQ(Pixel(Back(), feet.X, feet.Y - 1), FrameColour);
+  EXPECT_NE(Pixel(Back(), feet.X, feet.Y), FrameColour);
+}
+
+TEST_F(SceneTest, FollowedPersonStaysStillWhileTheWorldGlides) {
+  GameSystem->FreeView = false;
+  GameSystem->Selected = 2;
+  Lit(50, 50);
+  TPerson& p = Person(2);
+  const TPoint offsets[] = {{5, -2}, {10, -4}, {15, -7}, {20, -9}, {25, -11}};
+  p.TryStep(1, 0);
+  for (const TPoint& walk : offsets) {
+    SCOPED_TRACE(p.StepTicks);
+    GameSystem->DrawScene();
+    EXPECT_EQ(Pixel(Back(), Origin.X, Origin.Y - 21), FrameColour);
+    EXPECT_NE(Pixel(Back(), Origin.X, Origin.Y - 20 - 1 + 2), FrameColour);  // the ring below the feet
+    // The person's old cell is drawn shifted by the opposite of its walk.
+    EXPECT_EQ(Pixel(Back(), Origin.X - walk.X, Origin.Y - walk.Y - 1), TileColour(Map().GetCell(Terrain, 50, 50)));
+    EXPECT_EQ(Pixel(Back(), Origin.X - walk.X, Origin.Y - walk.Y), 0u);
+    p.Advance();
+  }
+}
+
+TEST_F(SceneTest, PersonHiddenBehindAColumnShowsThroughOnePixelInThree) {
+  Lit(50, 50);
+  Map().SetCell(Height, 50, 51, 5);  // in front: drawn later, covers the person
+  Lit(50, 51);
+  GameSystem->DrawScene();
+  // The person spans x 303..356, rows 176..245; the column x 330..389, rows 170..279.
+  for (int y = 180; y < 240; ++y)
+    for (int x = 335; x < 355; ++x) {
+      const bool door = (x + 2 * y) % 3 == 0;
+      ASSERT_EQ(Pixel(Back(), x, y) == FrameColour, door) << x << "," << y;
+    }
+}

@@ -36,7 +36,7 @@ TChannel MakeChannel(std::uint32_t mask) {
   c.Mask = mask;
   if (mask == 0) return c;
   c.Shift = std::countr_zero(mask);
-  c.Bits = std::bit_width(mask >> c.Shift);  // a gappy mask still keeps values below 2^Bits
+  c.Bits = static_cast<int>(std::bit_width(mask >> c.Shift));  // a gappy mask still keeps values below 2^Bits
   return c;
 }
 
@@ -193,7 +193,7 @@ int ReadResourcePalette(TBytes data, TPaletteColors& colors) {
 int ReadFilePalette(TBytes file, TPaletteColors& colors) {
   constexpr std::size_t tableAt = FileHeaderSize + InfoHeaderSize;
   if (file.size() < tableAt || U32(file, FileHeaderSize) != InfoHeaderSize) return 0;
-  const std::size_t tableBytes = std::min<std::size_t>(file.size() - tableAt, MaxBmpColors * 4);
+  const std::size_t tableBytes = std::min<std::size_t>(file.size() - tableAt, std::size_t{MaxBmpColors} * 4);
   const std::size_t n = PaletteCount(U16(file, FileHeaderSize + 14), U32(file, FileHeaderSize + 32), tableBytes);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = tableAt + i * 4;

@@ -69,8 +69,8 @@ struct TBmpWriter {
       std::memcpy(&b[h + HeaderSize + masksInline + i * 4], Table[i].data(), 4);
     for (int y = 0; y < Height; ++y) {
       const std::size_t row = pixelsAt + stride * (TopDown ? y : Height - 1 - y);
-      for (int x = 0; x < Width; ++x) {
-        const std::uint32_t v = Value(x, y);
+      for (std::size_t x = 0; x < static_cast<std::size_t>(Width); ++x) {
+        const std::uint32_t v = Value(static_cast<int>(x), y);
         switch (Bits) {
           case 1: b[row + x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
           case 4: b[row + x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
@@ -316,7 +316,7 @@ TEST(BitmapColorToPixel, BlackIsZeroAndNothingElseIs) {
 
 std::uint32_t ReadPixel(const TSurfaceDesc& d, int x, int y) {
   const int bytes = BytesPerPixelOf(d.PixelFormat);
-  const auto* p = static_cast<const std::uint8_t*>(d.Surface) + y * d.Pitch + x * bytes;
+  const auto* p = static_cast<const std::uint8_t*>(d.Surface) + std::ptrdiff_t{y} * d.Pitch + std::ptrdiff_t{x} * bytes;
   std::uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
   return v;
@@ -377,7 +377,7 @@ TEST(CopyBitmapToSurface, PaletteAndTrueColourImagesInEverySurfaceFormat) {
       Inspect(s, [&](const TSurfaceDesc& d) {
         for (int y = 0; y < image->Height; ++y)
           for (int x = 0; x < image->Width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * image->Width + x);
+            const std::size_t i = static_cast<std::size_t>(y) * image->Width + x;
             const std::uint32_t got = ReadPixel(d, x, y);
             if (image->HasIndices() && IsPaletted(f.Format)) {
               ASSERT_EQ(got, image->Indices[i]);

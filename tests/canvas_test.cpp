@@ -75,7 +75,8 @@ TEST_F(TCanvasTest, TextIsWhiteOnTheBrushAtThePosition) {
     for (int y = 0; y < static_cast<int>(d.Height); ++y)
       for (int x = 0; x < static_cast<int>(d.Width); ++x) {
         std::uint32_t v = 0;
-        std::memcpy(&v, static_cast<const std::uint8_t*>(d.Surface) + y * d.Pitch + x * bytes, bytes);
+        std::memcpy(&v, static_cast<const std::uint8_t*>(d.Surface) + std::ptrdiff_t{y} * d.Pitch + std::ptrdiff_t{x} * bytes,
+                    bytes);
         const bool inside = x >= X && x < X + width && y >= Y && y < Y + height;
         if (!inside) {
           ASSERT_EQ(v, 0u) << "outside the text box at " << x << "," << y;

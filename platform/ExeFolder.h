@@ -3,3 +3,5 @@
 
 // The folder of the running executable, with its trailing "/".
 std::string ExeFolder();
+// The running executable's full path.
+std::string ExePath();

@@ -40,3 +40,5 @@ void KeyTableUp(std::int32_t code) {
 void KeyTableSetFocus(bool focused) { Table().Focused = focused; }
 
 void KeyTableReset() { Table() = TKeyTable{}; }
+
+void KeyTableReleaseAll() { Table().Down.fill(false); }

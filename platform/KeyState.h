@@ -27,3 +27,5 @@ void KeyTableDown(std::int32_t code);
 void KeyTableUp(std::int32_t code);
 void KeyTableSetFocus(bool focused);
 void KeyTableReset();
+// Forgets which keys are held (their releases go to whichever window has the focus now).
+void KeyTableReleaseAll();

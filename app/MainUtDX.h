@@ -1,0 +1,90 @@
+#pragma once
+// The main window: it owns the display, the text canvas, the sound and the music, sets the
+// display and the world up when first shown, runs the frames and tears everything down.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/DDCanvas.h"
+#include "display/DirectDraw.h"
+#include "media/DXSound1.h"
+#include "media/DirectMusic.h"
+#include "platform/Form.h"
+#include "platform/Settings.h"
+#include "world/Host.h"
+
+class TBasic : public TForm, public TWorldHost {
+ public:
+  // Makes the presenter for the window; the default is the SDL one.
+  using TPresenterFactory = std::function<std::unique_ptr<TPresenter>(SDL_Window* window, bool fullScreen)>;
+
+  TBasic();
+  explicit TBasic(TPresenterFactory presenters);
+  ~TBasic() override;
+
+  void FormCreate() override;
+  void FormShow() override;
+  void FormKeyDown(std::int32_t key) override;
+  void FormPaint() override;
+  void FormDestroy() override;
+  void WMActivateApp(bool active) override;
+
+  void DDFormCreate();
+  void DDFormShow(bool fullScreen);
+  void DDFormDestroy();
+  void AppException(const std::exception& error);
+
+  bool CheckResult(HRESULT result) override;
+  HRESULT RestoreSurfaces();
+  void ReloadSprites();
+  void PresentFrame() override;
+
+  void SetFrameHooks(bool on);
+  void AppIdle(bool& done);
+  void AppMessage(bool& handled);
+  void FrameIfActive();
+  void RunFrame();
+  void FormMinimize();
+  void FormOnRestore();
+
+  TSoundPort& SoundPort() override;
+  void Close() override { TForm::Close(); }
+
+  bool HooksBeforeMinimize = false;
+  bool FrameHooksOn = false;
+  bool AppActive = false;
+  bool NeedSetup = false;
+  std::uint32_t TickStart = 0;
+  std::int32_t FpsFrames = 0;
+  TRef<TDirectDraw> DirectDraw;
+  TRef<TSurface> PrimarySurface;
+  TRef<TClipper> Clipper;
+  TRef<TPalette> Palette;
+  std::unique_ptr<TDDCanvas> BackCanvas;
+  std::unique_ptr<TDXSound> Sound;
+  std::unique_ptr<TDirectMusic> Music;
+
+ private:
+  void SetUpFullScreen();
+  void SetUpWindow();
+  void StartWorld();
+  void StopWorld();
+  void DrawHud();
+
+  TPresenterFactory Presenters;
+  bool Minimized = false;
+  // The mode DDFormShow set the display up in.
+  bool FullScreenMode = FullScreen;
+  std::unique_ptr<TSoundPort> Footsteps;
+};
+
+// The pixel-format code of a display from its bytes per pixel and red mask.
+std::uint8_t PixelFormatCode(std::uint16_t bytesPerPixel, std::uint32_t redMask);
+// A set-up error's text: the message, and for messages ending in " : " the result's own number.
+std::string SetupMessage(const std::string& message, HRESULT result);
+// "FPS : " lines of the heads-up text.
+std::string FpsText(double fps);
+// Round half to even, as the frame-rate derived values are.
+std::int32_t RoundHalfEven(double value);

@@ -1,0 +1,64 @@
+// The end of every frame: frame-rate measurement, the optional heads-up text, and the flip
+// (full screen) or the blit into the window.
+#include <cmath>
+#include <cstdio>
+
+#include "app/MainUtDX.h"
+#include "platform/Settings.h"
+#include "platform/Ticks.h"
+#include "world/GameSystem.h"
+#include "world/Globals.h"
+
+std::int32_t RoundHalfEven(double value) {
+  const double rounded = std::nearbyint(value);  // the default rounding mode: halves to even
+  if (!(rounded > -2147483648.0)) return INT32_MIN;
+  if (!(rounded < 2147483647.0)) return INT32_MAX;
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::string FpsText(double fps) {
+  char text[64];
+  std::snprintf(text, sizeof text, "FPS : %5.2f", fps);
+  return text;
+}
+
+void TBasic::DrawHud() {
+  const std::uint32_t elapsed = TicksSince(TickStart, GetTickCount());
+  if (elapsed == 0 || !GameSystem || !BackCanvas) return;
+  GameSystem->Fps = FpsFrames * 1000.0 / elapsed;
+  WalkFrame = RoundHalfEven(GameSystem->Fps / 5);
+  FaceCount = RoundHalfEven(GameSystem->Fps / 15);
+  BackCanvas->TextOut(0, 0, FpsText(GameSystem->Fps));
+  BackCanvas->TextOut(0, 20, "Walk Frame : " + std::to_string(WalkFrame));
+  BackCanvas->TextOut(0, 40, "Face Count : " + std::to_string(FaceCount));
+}
+
+void TBasic::PresentFrame() {
+  if (FpsFrames == 0) TickStart = GetTickCount();
+  ++FpsFrames;
+  if (ShowHud && FpsFrames > 0) {
+    try {
+      DrawHud();
+    } catch (...) {
+      // The context goes back before the surface is flipped, whatever happened.
+      if (BackCanvas) BackCanvas->Release();
+      throw;
+    }
+    if (BackCanvas) BackCanvas->Release();
+  }
+  if (!PrimarySurface || !BackBuffer) return;
+  HRESULT result;
+  if (FullScreenMode) {
+    do {
+      result = PrimarySurface->Flip(nullptr, FlipWait);
+    } while (!CheckResult(result));
+    return;
+  }
+  DirectDraw->WaitForVerticalBlank(WaitVbBlockBegin);
+  do {
+    // Read afresh at every try: the window may have moved.
+    const TRect client = DirectDraw->Presenter().ClientArea();
+    const TRect dest{client.Left, client.Top, client.Left + ScreenWidth, client.Top + ScreenHeight};
+    result = PrimarySurface->Blt(&dest, BackBuffer.Get(), nullptr, BltWait, nullptr);
+  } while (!CheckResult(result));
+}

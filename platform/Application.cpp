@@ -1,0 +1,141 @@
+#include "platform/Application.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/Cursor.h"
+#include "platform/ExeFolder.h"
+#include "platform/KeyCodes.h"
+#include "platform/KeyState.h"
+#include "platform/MessageBox.h"
+
+TApplication Application;
+
+void TApplication::Initialize() {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("No display: ") + SDL_GetError());
+  // No window has the focus until ours gets it.
+  KeyTableSetFocus(false);
+}
+
+void TApplication::CreateForm(std::unique_ptr<TForm> form) {
+  MainForm = std::move(form);
+  try {
+    MainForm->FormCreate();
+  } catch (const std::exception& error) {
+    // No hook is installed this early: the platform's own box, then an orderly end.
+    ShowMessageBox(error.what(), Title);
+    CreateFailed = true;
+    ExitCode = 1;
+  }
+}
+
+std::string TApplication::ExeName() const { return ExePath(); }
+
+void TApplication::HandleException(const std::exception& error) {
+  if (OnException) {
+    OnException(error);
+  } else {
+    ShowMessageBox(error.what(), Title);
+    if (MainForm) MainForm->Close();
+  }
+}
+
+bool TApplication::Terminated() const { return !MainForm || MainForm->CloseRequested(); }
+
+int TApplication::Run() {
+  if (MainForm && !CreateFailed) {
+    try {
+      MainForm->Show();
+    } catch (const std::exception& error) {
+      HandleException(error);
+    }
+    while (!Terminated()) {
+      SDL_Event event;
+      if (SDL_PollEvent(&event)) {
+        bool handled = false;
+        try {
+          if (OnMessage) OnMessage(handled);
+        } catch (const std::exception& error) {
+          // An error escaping the message hook ends the loop, and with it the program.
+          ShowMessageBox(error.what(), Title);
+          ExitCode = 1;
+          break;
+        }
+        if (!handled) {
+          try {
+            Dispatch(event);
+          } catch (const std::exception& error) {
+            HandleException(error);
+          }
+        }
+        continue;
+      }
+      bool done = true;
+      if (OnIdle) {
+        try {
+          OnIdle(done);
+        } catch (const std::exception& error) {
+          HandleException(error);
+        }
+      }
+      if (done) SDL_WaitEventTimeout(nullptr, 100);
+    }
+  }
+  if (MainForm) {
+    try {
+      MainForm->FormDestroy();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      ExitCode = 1;
+    }
+    MainForm.reset();
+  }
+  SDL_Quit();
+  return ExitCode;
+}
+
+void TApplication::Dispatch(const SDL_Event& event) {
+  TForm& form = *MainForm;
+  switch (event.type) {
+    case SDL_QUIT: form.Close(); break;
+    case SDL_KEYDOWN: {
+      const std::int32_t code = VirtualKey(event.key.keysym);
+      if (code == 0) break;
+      // Auto-repeat is not a new press.
+      if (!event.key.repeat) KeyTableDown(code);
+      form.FormKeyDown(code);
+      break;
+    }
+    case SDL_KEYUP: KeyTableUp(VirtualKey(event.key.keysym)); break;
+    case SDL_MOUSEBUTTONDOWN: KeyTableDown(MouseButtonKey(event.button.button)); break;
+    case SDL_MOUSEBUTTONUP: KeyTableUp(MouseButtonKey(event.button.button)); break;
+    case SDL_MOUSEMOTION: CursorTableMove(GamePointer(form.Handle())); break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: form.Close(); break;
+        case SDL_WINDOWEVENT_EXPOSED: form.FormPaint(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (OnMinimize) OnMinimize();
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (OnRestore) OnRestore();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          KeyTableSetFocus(true);
+          form.WMActivateApp(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          KeyTableSetFocus(false);
+          KeyTableReleaseAll();
+          form.WMActivateApp(false);
+          break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+}

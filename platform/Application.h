@@ -1,0 +1,46 @@
+#pragma once
+// The application object: one main form, the message loop and its hooks.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Form.h"
+
+union SDL_Event;
+
+class TApplication {
+ public:
+  // Starts the video and event subsystems; throws when there is no display.
+  void Initialize();
+  // Makes `form` the main form and runs its FormCreate. An error there is shown in a box and
+  // the application then ends without showing the form.
+  void CreateForm(std::unique_ptr<TForm> form);
+  // Shows the main form and runs the message loop until it closes; then destroys the form.
+  // Returns the exit code.
+  int Run();
+  // The executable's full path.
+  std::string ExeName() const;
+  // Shows an error through OnException, or in a box of its own when there is no hook.
+  void HandleException(const std::exception& error);
+
+  std::string Title;
+  std::function<void(const std::exception&)> OnException;
+  std::function<void()> OnMinimize;
+  std::function<void()> OnRestore;
+  // Set `done` to false to be called again as soon as the queue is empty.
+  std::function<void(bool& done)> OnIdle;
+  // Runs before every event taken from the queue is dispatched.
+  std::function<void(bool& handled)> OnMessage;
+
+ private:
+  void Dispatch(const SDL_Event& event);
+  bool Terminated() const;
+
+  std::unique_ptr<TForm> MainForm;
+  bool CreateFailed = false;
+  int ExitCode = 0;
+};
+
+// The one application object.
+extern TApplication Application;

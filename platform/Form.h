@@ -1,0 +1,57 @@
+#pragma once
+// A top-level window with the events the game's main window handles, over an SDL window.
+#include <cstdint>
+#include <string>
+
+#include "platform/Types.h"
+
+struct SDL_Window;
+
+enum class TBorderStyle { None, Single };
+enum class TWindowState { Normal, Minimized };
+
+class TForm {
+ public:
+  TForm() = default;
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  // The window, made (hidden) on first use.
+  SDL_Window* Handle();
+  bool HandleAllocated() const { return Window != nullptr; }
+
+  // Client area position and size; with a border the frame is drawn around it.
+  void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+  void SetBorderStyle(TBorderStyle style);
+  void SetColor(std::uint32_t rgb) { Color = rgb; }
+  // Hides the pointer over the window (the game draws its own).
+  void SetCursorNone(bool none);
+  void SetWindowState(TWindowState state);
+  // Asks the message loop to end after the current event, as closing the window does.
+  void Close();
+  bool CloseRequested() const { return Closing; }
+  // The client area in screen coordinates.
+  TRect ClientOnScreen() const;
+
+  virtual void FormCreate() {}
+  virtual void FormShow() {}
+  virtual void FormClose() {}
+  virtual void FormKeyDown(std::int32_t /*key*/) {}
+  virtual void FormPaint() {}
+  virtual void FormDestroy() {}
+  // The application became active (true) or another one did (false).
+  virtual void WMActivateApp(bool /*active*/) {}
+
+  std::string Caption;
+
+ private:
+  friend class TApplication;
+  void Show();
+
+  SDL_Window* Window = nullptr;
+  TRect Bounds{0, 0, 179, 39};
+  TBorderStyle Border = TBorderStyle::Single;
+  std::uint32_t Color = 0xF0F0F0;
+  bool Closing = false;
+};

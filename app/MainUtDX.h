@@ -65,6 +65,8 @@ class TBasic : public TForm, public TWorldHost {
   std::unique_ptr<TDDCanvas> BackCanvas;
   std::unique_ptr<TDXSound> Sound;
   std::unique_ptr<TDirectMusic> Music;
+  // The heads-up text; the built-in setting, changeable for tests.
+  bool Hud = ShowHud;
 
  private:
   void SetUpFullScreen();

@@ -36,7 +36,7 @@ void TBasic::DrawHud() {
 void TBasic::PresentFrame() {
   if (FpsFrames == 0) TickStart = GetTickCount();
   ++FpsFrames;
-  if (ShowHud && FpsFrames > 0) {
+  if (Hud && FpsFrames > 0) {
     try {
       DrawHud();
     } catch (...) {

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "app/MainUtDX.h"
+#include "display/MemoryPresenter.h"
+#include "platform/Application.h"
+#include "platform/KeyState.h"
+#include "platform/ShowCursor.h"
+#include "world/GameSystem.h"
+#include "world/Globals.h"
+
+namespace {
+// A memory display whose full-screen mode can be refused.
+class TTestPresenter : public TMemoryPresenter {
+ public:
+  bool RefuseMode = false;
+  bool SetDisplayMode(std::uint32_t width, std::uint32_t height, const TPixelFormat& format) override {
+    return !RefuseMode && TMemoryPresenter::SetDisplayMode(width, height, format);
+  }
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KeyTableReset();
+    Window = std::make_unique<TBasic>([this](SDL_Window*, bool) {
+      auto presenter = std::make_unique<TTestPresenter>();
+      presenter->RefuseMode = RefuseMode;
+      presenter->UseRgb555Mode(Rgb555);
+      Screen = presenter.get();
+      return presenter;
+    });
+    Window->FormCreate();
+  }
+  void TearDown() override {
+    Window->FormDestroy();
+    Window.reset();
+    BytesPerPixel = 2;
+    WalkFrame = 6;
+    FaceCount = 2;
+    KeyTableReset();
+  }
+
+  std::unique_ptr<TBasic> Window;
+  TTestPresenter* Screen = nullptr;
+  bool RefuseMode = false;
+  bool Rgb555 = false;
+};
+}  // namespace
+
+TEST_F(MainWindowTest, FullScreenSetUpBuildsTheDisplayAndTheWorldOnce) {
+  Window->DDFormShow(true);
+  EXPECT_EQ(BytesPerPixel, 2);
+  EXPECT_EQ(Window->PixelFormat, 2);
+  ASSERT_TRUE(Window->BackBuffer);
+  ASSERT_TRUE(Window->SpriteSheets[1]);
+  EXPECT_FALSE(Window->Palette);
+  EXPECT_FALSE(Window->Clipper);
+  TSurfaceDesc desc;
+  Window->BackBuffer->GetSurfaceDesc(desc);
+  EXPECT_EQ(desc.Width, 640u);
+  EXPECT_EQ(desc.Height, 480u);
+  EXPECT_NE(GameSystem, nullptr);
+  EXPECT_FALSE(CursorVisible());
+  EXPECT_FALSE(Window->FrameHooksOn);  // frames wait for the activation
+
+  TDirectDraw* device = Window->DirectDraw.Get();
+  Window->DDFormShow(true);  // a second showing sets nothing up again
+  EXPECT_EQ(Window->DirectDraw.Get(), device);
+}
+
+TEST_F(MainWindowTest, WindowSetUpTakesTheDesktopsDepth) {
+  Window->DDFormShow(false);
+  EXPECT_EQ(BytesPerPixel, 4);
+  EXPECT_EQ(Window->PixelFormat, 7);
+  EXPECT_TRUE(Window->Clipper);
+  EXPECT_FALSE(Window->Palette);
+}
+
+TEST_F(MainWindowTest, FiveFiveFiveModeIsRecognised) {
+  Window->FormDestroy();
+  Rgb555 = true;
+  SetUp();
+  Window->DDFormShow(true);
+  EXPECT_EQ(Window->PixelFormat, 3);
+}
+
+TEST_F(MainWindowTest, RefusedModeIsReportedWithItsNumberAndNoWorldIsBuilt) {
+  Window->FormDestroy();
+  RefuseMode = true;
+  SetUp();
+  try {
+    Window->DDFormShow(true);
+    FAIL() << "the refused mode must raise an error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "640 x 480 모드 실패 : 590");
+  }
+  EXPECT_FALSE(Window->NeedSetup);
+  EXPECT_EQ(GameSystem, nullptr);
+}
+
+TEST(SetupMessageTest, NumberedMessagesCarryTheCodesOwnNumber) {
+  EXPECT_EQ(SetupMessage("640 x 480 모드 실패 : ", DDERR_UNSUPPORTEDMODE), "640 x 480 모드 실패 : 590");
+  EXPECT_EQ(SetupMessage("후면 버퍼 생성 실패 : ", DDERR_SURFACELOST), "후면 버퍼 생성 실패 : 450");
+  EXPECT_EQ(SetupMessage("가상 버퍼 생성 실패", DDERR_GENERIC), "가상 버퍼 생성 실패");
+}
+
+TEST(PixelFormatCodeTest, FromBytesAndRedMask) {
+  struct Case {
+    std::uint16_t bytes;
+    std::uint32_t red;
+    std::uint8_t code;
+  };
+  const Case cases[] = {{1, 0, 1},        {2, 0xF800, 2},     {2, 0x7C00, 3}, {2, 0x001F, 4},
+                        {2, 0x0F00, 0},   {3, 0xFF0000, 5},   {3, 0x0000FF, 6}, {3, 0x00FF00, 0},
+                        {4, 0x00FF00, 7}, {5, 0xFF0000, 0}};
+  for (const Case& c : cases) EXPECT_EQ(PixelFormatCode(c.bytes, c.red), c.code) << c.bytes << " " << c.red;
+}
+
+TEST_F(MainWindowTest, CheckResultRestoresReloadsAndAsksForARepeat) {
+  Window->DDFormShow(true);
+  std::uint32_t before = 0, after = 0;
+  auto probe = [&](std::uint32_t& out) {
+    TSurfaceDesc desc;
+    ASSERT_EQ(Window->SpriteSheets[1]->Lock(nullptr, desc, LockWait), DD_OK);
+    const auto* p = static_cast<const std::uint8_t*>(desc.Surface);
+    out = 0;
+    for (std::uint32_t y = 0; y < desc.Height; y += 7)
+      for (std::uint32_t x = 0; x < desc.Width * 2; x += 13) out = out * 31 + p[y * desc.Pitch + x];
+    Window->SpriteSheets[1]->Unlock(desc.Surface);
+  };
+  probe(before);
+  Window->DirectDraw->LoseAll();
+  EXPECT_FALSE(Window->CheckResult(DDERR_SURFACELOST));
+  EXPECT_FALSE(Window->PrimarySurface->IsLost());
+  EXPECT_FALSE(Window->SpriteSheets[1]->IsLost());
+  probe(after);
+  EXPECT_EQ(after, before);  // the sheet was reloaded
+
+  EXPECT_TRUE(Window->CheckResult(DD_OK));
+  EXPECT_FALSE(Window->CheckResult(DDERR_WASSTILLDRAWING));
+  EXPECT_TRUE(Window->CheckResult(DDERR_GENERIC));
+}
+
+TEST_F(MainWindowTest, LostFlipIsRestoredAndFlippedAgainInTheSameFrame) {
+  Window->DDFormShow(true);
+  const int presents = Screen->Presents;
+  Window->DirectDraw->LoseAll();
+  Window->PresentFrame();
+  EXPECT_EQ(Screen->Presents, presents + 1);
+  EXPECT_FALSE(Window->PrimarySurface->IsLost());
+}
+
+TEST_F(MainWindowTest, WindowFramesAreBlittedIntoTheClientArea) {
+  Window->DDFormShow(false);
+  Screen->SetClientArea({100, 50, 740, 530});
+  TSurfaceDesc desc;
+  ASSERT_EQ(Window->BackBuffer->Lock(nullptr, desc, LockWait), DD_OK);
+  const std::uint32_t marker = 0x00123456;
+  std::memcpy(desc.Surface, &marker, 4);
+  Window->BackBuffer->Unlock(desc.Surface);
+  const int blanks = Screen->VerticalBlanks;
+  Window->PresentFrame();
+  EXPECT_EQ(Screen->VerticalBlanks, blanks + 1);  // paced by the vertical blank
+  // The client area, wherever the window stands, shows the frame from its top-left corner.
+  ASSERT_GE(Screen->Frame.size(), 4u);
+  std::uint32_t shown = 0;
+  std::memcpy(&shown, Screen->Frame.data(), 4);
+  EXPECT_EQ(shown & 0xFFFFFF, marker);
+}
+
+TEST_F(MainWindowTest, FrameHooksFollowActivationAndMinimising) {
+  Window->DDFormShow(true);
+  struct Step {
+    const char* name;
+    void (*act)(TBasic&);
+    bool hooks;
+  };
+  const Step steps[] = {
+      {"activated", [](TBasic& w) { w.WMActivateApp(true); }, true},
+      {"deactivated in full screen", [](TBasic& w) { w.WMActivateApp(false); }, false},
+      {"minimised while off", [](TBasic& w) { w.FormMinimize(); }, false},
+      {"restored: still off", [](TBasic& w) { w.FormOnRestore(); }, false},
+      {"activated again", [](TBasic& w) { w.WMActivateApp(true); }, true},
+      {"minimised while on", [](TBasic& w) { w.FormMinimize(); }, false},
+      {"restored: on again", [](TBasic& w) { w.FormOnRestore(); }, true},
+  };
+  for (const Step& step : steps) {
+    step.act(*Window);
+    EXPECT_EQ(Window->FrameHooksOn, step.hooks) << step.name;
+    EXPECT_EQ(static_cast<bool>(Application.OnIdle), step.hooks) << step.name;
+    EXPECT_EQ(static_cast<bool>(Application.OnMessage), step.hooks) << step.name;
+  }
+  EXPECT_EQ(Window->FpsFrames, -50);
+}
+
+TEST_F(MainWindowTest, AWindowKeepsRunningFramesWhenAnotherApplicationIsActive) {
+  Window->DDFormShow(false);
+  Window->WMActivateApp(true);
+  Window->WMActivateApp(false);
+  EXPECT_TRUE(Window->FrameHooksOn);
+  const int presents = Screen->Presents;
+  bool done = true;
+  Window->AppIdle(done);
+  EXPECT_FALSE(done);  // called again at once
+  EXPECT_EQ(Screen->Presents, presents + 1);
+}
+
+TEST_F(MainWindowTest, FullScreenRunsNoFrameWhileInactive) {
+  Window->DDFormShow(true);
+  Window->AppActive = false;
+  const int presents = Screen->Presents;
+  bool handled = false;
+  Window->AppMessage(handled);
+  EXPECT_EQ(Screen->Presents, presents);
+  Window->AppActive = true;
+  Window->AppMessage(handled);
+  EXPECT_EQ(Screen->Presents, presents + 1);
+  EXPECT_FALSE(handled);
+}
+
+TEST_F(MainWindowTest, ErrorsAreShownWithFramesHeldAndThenTheWindowCloses) {
+  Window->DDFormShow(true);
+  Window->WMActivateApp(true);
+  Window->AppException(std::runtime_error("boom"));
+  EXPECT_TRUE(Window->FrameHooksOn);  // back as before the box
+  EXPECT_TRUE(Window->CloseRequested());
+}
+
+TEST_F(MainWindowTest, F12ClosesAndOtherKeysDoNot) {
+  Window->FormKeyDown(VK_ESCAPE);
+  EXPECT_FALSE(Window->CloseRequested());
+  Window->FormKeyDown(VK_F12);
+  EXPECT_TRUE(Window->CloseRequested());
+}
+
+TEST_F(MainWindowTest, HeadsUpTextStartsAfterTheFirstFiftyOneFrames) {
+  Window->DDFormShow(true);
+  Window->Hud = true;
+  Window->WMActivateApp(true);
+  for (int i = 0; i < 51; ++i) Window->PresentFrame();
+  EXPECT_EQ(GameSystem->Fps, 0);
+  EXPECT_EQ(WalkFrame, 6);
+  Window->TickStart -= 1000;  // as if a second had passed since the measurement began
+  Window->PresentFrame();
+  EXPECT_NEAR(GameSystem->Fps, 2.0, 0.01);
+  EXPECT_EQ(WalkFrame, 0);  // a slow display: steps end at their first tick
+  EXPECT_EQ(FaceCount, 0);
+  // The brush behind the text reached the screen.
+  const std::uint16_t brush = ((90 >> 3) << 11) | ((40 >> 2) << 5) | (180 >> 3);
+  std::uint16_t corner;
+  std::memcpy(&corner, Screen->Frame.data() + 2, 2);
+  EXPECT_EQ(corner, brush);
+}
+
+TEST_F(MainWindowTest, WithoutTheHudThePacingStaysAsBuilt) {
+  Window->DDFormShow(true);
+  Window->WMActivateApp(true);
+  for (int i = 0; i < 120; ++i) Window->PresentFrame();
+  EXPECT_EQ(WalkFrame, 6);
+  EXPECT_EQ(FaceCount, 2);
+  EXPECT_EQ(GameSystem->Fps, 0);
+}
+
+TEST(HudTextTest, FramesPerSecondInAFieldOfFive) {
+  EXPECT_EQ(FpsText(7.25), "FPS :  7.25");
+  EXPECT_EQ(FpsText(60), "FPS : 60.00");
+  EXPECT_EQ(FpsText(123.456), "FPS : 123.46");
+  EXPECT_EQ(FpsText(0.125), "FPS :  0.12");  // an exact half goes to the even neighbour
+  EXPECT_EQ(RoundHalfEven(12.5), 12);
+  EXPECT_EQ(RoundHalfEven(13.5), 14);
+  EXPECT_EQ(RoundHalfEven(60.0 / 5), 12);
+  EXPECT_EQ(RoundHalfEven(2.49), 2);
+  EXPECT_EQ(RoundHalfEven(1e300), INT32_MAX);
+}

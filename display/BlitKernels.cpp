@@ -3,6 +3,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 template <int Bytes>
@@ -73,6 +77,60 @@ void KeyedRowExact(std::uint8_t* d, const std::uint8_t* s, int width, std::uint3
   }
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time; returns how many pixels it did (whole blocks only). A flush-with-the-end
+// overlapping last block would read back bytes just stored, which stalls store forwarding.
+template <int Bytes>
+int KeyedRowVector(std::uint8_t* d, const std::uint8_t* s, int width, std::uint32_t key, std::uint32_t mask) {
+  constexpr int PerVector = 16 / Bytes;
+  __m128i keys, masks;
+  if constexpr (Bytes == 1) {
+    keys = _mm_set1_epi8(static_cast<char>(key));
+    masks = _mm_set1_epi8(static_cast<char>(mask));
+  } else if constexpr (Bytes == 2) {
+    keys = _mm_set1_epi16(static_cast<short>(key));
+    masks = _mm_set1_epi16(static_cast<short>(mask));
+  } else {
+    keys = _mm_set1_epi32(static_cast<int>(key));
+    masks = _mm_set1_epi32(static_cast<int>(mask));
+  }
+  const bool fullMask = Bytes != 4 || mask == 0xFFFFFFFFu;
+  int i = 0;
+  for (; i + PerVector <= width; i += PerVector) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * Bytes));
+    const __m128i m = fullMask ? v : _mm_and_si128(v, masks);
+    __m128i transparent;
+    if constexpr (Bytes == 1)
+      transparent = _mm_cmpeq_epi8(m, keys);
+    else if constexpr (Bytes == 2)
+      transparent = _mm_cmpeq_epi16(m, keys);
+    else
+      transparent = _mm_cmpeq_epi32(m, keys);
+    // No branch on the pixels: run edges fall anywhere, and mispredictions cost more than a blend.
+    auto* out = reinterpret_cast<__m128i*>(d + i * Bytes);
+    const __m128i under = _mm_loadu_si128(out);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(transparent, under), _mm_andnot_si128(transparent, v)));
+  }
+  // Then eight bytes the same way, so a 60-pixel row ends without a scalar loop.
+  if (i + PerVector / 2 <= width) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i * Bytes));
+    const __m128i m = fullMask ? v : _mm_and_si128(v, masks);
+    __m128i transparent;
+    if constexpr (Bytes == 1)
+      transparent = _mm_cmpeq_epi8(m, keys);
+    else if constexpr (Bytes == 2)
+      transparent = _mm_cmpeq_epi16(m, keys);
+    else
+      transparent = _mm_cmpeq_epi32(m, keys);
+    auto* out = reinterpret_cast<__m128i*>(d + i * Bytes);
+    const __m128i under = _mm_loadl_epi64(out);
+    _mm_storel_epi64(out, _mm_or_si128(_mm_and_si128(transparent, under), _mm_andnot_si128(transparent, v)));
+    i += PerVector / 2;
+  }
+  return i;
+}
+#endif
+
 template <int Bytes>
 void KeyedRowRange(std::uint8_t* d, const std::uint8_t* s, int width, std::uint32_t low, std::uint32_t high,
                    std::uint32_t mask) {
@@ -92,10 +150,15 @@ void KeyedRows(TPixelSpan dest, TConstPixelSpan source, int width, int height, s
     if constexpr (Bytes == 3) {
       KeyedRowRange<3>(d, s, width, low & mask, high & mask, mask);
     } else {
-      if (low == high)
-        KeyedRowExact<Bytes>(d, s, width, low & mask, mask);
-      else
+      if (low == high) {
+        int done = 0;
+#if defined(__SSE2__)
+        done = KeyedRowVector<Bytes>(d, s, width, low & mask, mask);
+#endif
+        KeyedRowExact<Bytes>(d + done * Bytes, s + done * Bytes, width - done, low & mask, mask);
+      } else {
         KeyedRowRange<Bytes>(d, s, width, low & mask, high & mask, mask);
+      }
     }
   }
 }

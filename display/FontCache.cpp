@@ -34,6 +34,16 @@ bool MatchFace(const std::string& face, TMatch& match) {
 
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_WITH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELMORA_WITH_ASAN)
+// fontconfig's parser of its own configuration leaks a block once per process; not ours to fix.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 TFontCache::~TFontCache() {
   for (auto& font : Fonts)
     if (font->Font != nullptr) TTF_CloseFont(static_cast<TTF_Font*>(font->Font));

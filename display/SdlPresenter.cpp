@@ -10,8 +10,9 @@
 namespace {
 
 constexpr auto TimerInterval = std::chrono::microseconds(16667);  // 60 Hz when the display gives no vsync
-// Presents that return faster than this are not waiting for a refresh.
-constexpr auto SlowestUnpacedPresent = std::chrono::milliseconds(5);
+// Refresh intervals a present that waits for the vertical blank can take (30 to 150 Hz).
+constexpr auto FastestRefresh = std::chrono::microseconds(6600);
+constexpr auto SlowestRefresh = std::chrono::microseconds(34000);
 constexpr int VsyncProbeFrames = 6;
 
 TPixelFormat FromSdl(std::uint32_t sdlFormat) {
@@ -63,7 +64,13 @@ void TSdlPresenter::MeasureVsync() {
     SDL_RenderPresent(Render);
   }
   const auto each = (TClock::now() - start) / VsyncProbeFrames;
-  RealVsync = each >= SlowestUnpacedPresent;
+  // A slow present is not a vsync: the interval must also look like a refresh rate.
+  RealVsync = each >= FastestRefresh && each <= SlowestRefresh;
+  SDL_DisplayMode mode;
+  if (RealVsync && SDL_GetWindowDisplayMode(Window, &mode) == 0 && mode.refresh_rate > 0) {
+    const auto expected = std::chrono::microseconds(1000000 / mode.refresh_rate);
+    RealVsync = each > expected * 3 / 4 && each < expected * 5 / 4;
+  }
   RefreshInterval = RealVsync ? each : TClock::duration(TimerInterval);
 }
 

@@ -4,6 +4,10 @@
 
 using BlittersTest = DisplayTest;
 
+struct TDarkMasksForTest {
+  std::uint32_t Half, Quarter;
+};
+
 TEST_F(BlittersTest, ClipToScreenTurnsTheAnchorIntoACutRectangle) {
   struct Case {
     const char* name;
@@ -158,4 +162,39 @@ TEST_F(BlittersTest, OnlyTheSelectedPersonGetsTheRingAndOnlyInDraw) {
   for (int y = 280; y < 300; ++y)
     for (int x = 60; x < 320; ++x) ASSERT_NE(Pixel(Back(), x, y), 0x07E0u) << x << "," << y;
   EXPECT_EQ(Pixel(Back(), 300, 285), 0xF800u);
+}
+
+TEST_F(BlittersTest, WideRowsDarkenEveryOpaquePixelAndKeepWhatLiesUnderTransparentOnes) {
+  struct Case {
+    const char* name;
+    TPixelFormat format;
+    std::uint16_t bytes;
+    std::uint8_t code;
+  };
+  const Case cases[] = {{"5-6-5", Rgb565Format, 2, 2}, {"5-5-5", Rgb555Format, 2, 3}, {"32-bit", Xrgb8888Format, 4, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFormat(c.format, c.bytes, c.code);
+    const std::uint32_t top = c.bytes == 4 ? 0xFFFFFF : c.code == 3 ? 0x7FFF : 0xFFFF;
+    // Eleven pixels: whole 64-bit words and a tail, transparent ones in between.
+    std::vector<std::uint32_t> row;
+    for (int i = 0; i < 11; ++i) row.push_back(i % 3 == 1 ? 0 : (top >> (i % 4)) | 1);
+    for (int i = 0; i < 11; ++i) {
+      SetPixel(Sheet(), i, 0, row[static_cast<std::size_t>(i)]);
+      SetPixel(Back(), 20 + i, 5, 0x21);
+      SetPixel(Back(), 20 + i, 6, 0x21);
+    }
+    GameSystem->BlitHalf(20, 5, 1, {0, 0, 11, 1}, true);
+    GameSystem->BlitThreeQuarter(20, 6, 1, {0, 0, 11, 1}, true);
+    const TDarkMasksForTest m = c.bytes == 4 ? TDarkMasksForTest{0x7F7F7F, 0x3F3F3F}
+                               : c.code == 3 ? TDarkMasksForTest{0x3DEF, 0x1CE7}
+                                             : TDarkMasksForTest{0x7BEF, 0x39E7};
+    for (int i = 0; i < 11; ++i) {
+      const std::uint32_t s = row[static_cast<std::size_t>(i)];
+      const std::uint32_t half = s ? (s >> 1) & m.Half : 0x21;
+      const std::uint32_t threeQuarter = s ? ((s >> 1) & m.Half) + ((s >> 2) & m.Quarter) : 0x21;
+      EXPECT_EQ(Pixel(Back(), 20 + i, 5) & 0xFFFFFF, half) << i;
+      EXPECT_EQ(Pixel(Back(), 20 + i, 6) & 0xFFFFFF, threeQuarter) << i;
+    }
+  }
 }

@@ -62,33 +62,74 @@ struct TCopy {
   std::int32_t X, Y, Width, Height;
 };
 
-// One clipped row loop for every look; `op` turns an opaque source pixel into what is written.
+// Copies `Lanes` pixels packed in one 64-bit word: transparent lanes keep the old value.
 template <int Bytes, class Op>
-void CopyRows(const TCopy& c, bool screenDoor, Op op) {
+std::uint64_t DarkenWord(std::uint64_t s, std::uint64_t d, Op op) {
+  constexpr int bits = 8 * Bytes;
+  constexpr std::uint64_t high = Bytes == 2 ? 0x8000800080008000ull : 0x8000000080000000ull;
+  constexpr std::uint64_t low = ~high;
+  // High bit of every lane that holds a non-zero pixel, widened to the whole lane.
+  const std::uint64_t opaque = ((((s & low) + low) | s) & high) >> (bits - 1);
+  const std::uint64_t keep = opaque * ((std::uint64_t{1} << bits) - 1);
+  return (op(s) & keep) | (d & ~keep);
+}
+
+// One clipped row loop for every darkening look; `op` turns opaque source pixels into what is
+// written. Two- and four-byte pixels go a 64-bit word at a time (the masks keep every channel,
+// and so every lane, to itself).
+template <int Bytes, class Op, class WordOp>
+void CopyRows(const TCopy& c, Op op, WordOp wordOp) {
+  constexpr int lanes = (Bytes == 2 || Bytes == 4) ? 8 / Bytes : 0;
   for (std::int32_t j = 0; j < c.Height; ++j) {
     const std::uint8_t* src = c.Source + static_cast<std::ptrdiff_t>(j) * c.SourcePitch;
     std::uint8_t* dst = c.Dest + static_cast<std::ptrdiff_t>(j) * c.DestPitch;
-    std::int32_t first = 0;
-    std::int32_t stride = 1;
-    if (screenDoor) {
-      // Screen pixels with (x + 2y) mod 3 = 0: diagonals fixed to the screen, not the picture.
-      first = (3 - (c.X + 2 * (c.Y + j)) % 3) % 3;
-      stride = 3;
+    std::int32_t i = 0;
+    if constexpr (lanes > 0) {
+      for (; i + lanes <= c.Width; i += lanes) {
+        std::uint64_t s, d;
+        std::memcpy(&s, src + static_cast<std::ptrdiff_t>(i) * Bytes, 8);
+        std::memcpy(&d, dst + static_cast<std::ptrdiff_t>(i) * Bytes, 8);
+        d = DarkenWord<Bytes>(s, d, wordOp);
+        std::memcpy(dst + static_cast<std::ptrdiff_t>(i) * Bytes, &d, 8);
+      }
     }
-    for (std::int32_t i = first; i < c.Width; i += stride) {
+    for (; i < c.Width; ++i) {
       const std::uint32_t s = Load<Bytes>(src + static_cast<std::ptrdiff_t>(i) * Bytes);
       if (s != 0) Store<Bytes>(dst + static_cast<std::ptrdiff_t>(i) * Bytes, op(s) & Mask<Bytes>());
     }
   }
 }
 
+constexpr std::uint64_t Replicate(std::uint32_t mask, int bytes) {
+  return bytes == 2 ? mask * 0x0001000100010001ull : std::uint64_t{mask} * 0x0000000100000001ull;
+}
+
+// Screen pixels with (x + 2y) mod 3 = 0: diagonals fixed to the screen, not to the picture.
+template <int Bytes>
+void CopyScreenDoor(const TCopy& c) {
+  for (std::int32_t j = 0; j < c.Height; ++j) {
+    const std::uint8_t* src = c.Source + static_cast<std::ptrdiff_t>(j) * c.SourcePitch;
+    std::uint8_t* dst = c.Dest + static_cast<std::ptrdiff_t>(j) * c.DestPitch;
+    for (std::int32_t i = (3 - (c.X + 2 * (c.Y + j)) % 3) % 3; i < c.Width; i += 3) {
+      const std::uint32_t s = Load<Bytes>(src + static_cast<std::ptrdiff_t>(i) * Bytes);
+      if (s != 0) Store<Bytes>(dst + static_cast<std::ptrdiff_t>(i) * Bytes, s);
+    }
+  }
+}
+
 template <int Bytes>
 void CopyLook(const TCopy& c, TLook look, TDarkMasks m) {
+  const std::uint64_t half = Replicate(m.Half, Bytes), quarter = Replicate(m.Quarter, Bytes);
   switch (look) {
-    case TLook::ScreenDoor: CopyRows<Bytes>(c, true, [](std::uint32_t s) { return s; }); break;
-    case TLook::Half: CopyRows<Bytes>(c, false, [m](std::uint32_t s) { return (s >> 1) & m.Half; }); break;
+    case TLook::ScreenDoor: CopyScreenDoor<Bytes>(c); break;
+    case TLook::Half:
+      CopyRows<Bytes>(
+          c, [m](std::uint32_t s) { return (s >> 1) & m.Half; }, [half](std::uint64_t s) { return (s >> 1) & half; });
+      break;
     case TLook::ThreeQuarter:
-      CopyRows<Bytes>(c, false, [m](std::uint32_t s) { return ((s >> 1) & m.Half) + ((s >> 2) & m.Quarter); });
+      CopyRows<Bytes>(
+          c, [m](std::uint32_t s) { return ((s >> 1) & m.Half) + ((s >> 2) & m.Quarter); },
+          [half, quarter](std::uint64_t s) { return ((s >> 1) & half) + ((s >> 2) & quarter); });
       break;
   }
 }

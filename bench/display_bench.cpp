@@ -61,9 +61,9 @@ struct TBenchSurfaces {
       for (int x = 0; x < TileWidth; ++x) {
         const std::uint32_t v = TilePixel(x, y, bytes);
         const std::size_t at = static_cast<std::size_t>(SheetX + x) * static_cast<std::size_t>(bytes);
-        std::memcpy(static_cast<std::uint8_t*>(locked.Surface) + (SheetY + y) * locked.Pitch + at, &v, bytes);
-        std::memcpy(static_cast<std::uint8_t*>(SdlSheet->pixels) + (SheetY + y) * SdlSheet->pitch + at, &v, bytes);
-        std::memcpy(static_cast<std::uint8_t*>(SdlRleSheet->pixels) + (SheetY + y) * SdlRleSheet->pitch + at, &v, bytes);
+        std::memcpy(static_cast<std::uint8_t*>(locked.Surface) + std::ptrdiff_t{SheetY + y} * locked.Pitch + at, &v, bytes);
+        std::memcpy(static_cast<std::uint8_t*>(SdlSheet->pixels) + std::ptrdiff_t{SheetY + y} * SdlSheet->pitch + at, &v, bytes);
+        std::memcpy(static_cast<std::uint8_t*>(SdlRleSheet->pixels) + std::ptrdiff_t{SheetY + y} * SdlRleSheet->pitch + at, &v, bytes);
       }
     Sheet->Unlock(nullptr);
     SDL_SetColorKey(SdlSheet, SDL_TRUE, 0);

@@ -45,7 +45,7 @@ void Store(std::uint8_t* p, std::uint32_t v) {
 // Eight bytes at a time: a lane-wise "differs from the key" test without branches per pixel,
 // so runs of transparent pixels cost one compare per word.
 template <int Bytes>
-void KeyedRowExact(std::uint8_t* d, const std::uint8_t* s, int width, std::uint32_t key, std::uint32_t mask) {
+void KeyedRowExact(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t width, std::uint32_t key, std::uint32_t mask) {
   constexpr int LaneBits = Bytes * 8;
   constexpr int PerWord = 8 / Bytes;
   constexpr std::uint64_t Lane = (std::uint64_t{1} << LaneBits) - 1;
@@ -54,7 +54,7 @@ void KeyedRowExact(std::uint8_t* d, const std::uint8_t* s, int width, std::uint3
   constexpr std::uint64_t High = Ones << (LaneBits - 1);
   const std::uint64_t keys = Ones * key;
   const std::uint64_t masks = Ones * (mask & Lane);
-  int i = 0;
+  std::ptrdiff_t i = 0;
   for (; i + PerWord <= width; i += PerWord) {
     std::uint64_t w;
     std::memcpy(&w, s + i * Bytes, 8);
@@ -81,7 +81,7 @@ void KeyedRowExact(std::uint8_t* d, const std::uint8_t* s, int width, std::uint3
 // Sixteen bytes at a time; returns how many pixels it did (whole blocks only). A flush-with-the-end
 // overlapping last block would read back bytes just stored, which stalls store forwarding.
 template <int Bytes>
-int KeyedRowVector(std::uint8_t* d, const std::uint8_t* s, int width, std::uint32_t key, std::uint32_t mask) {
+std::ptrdiff_t KeyedRowVector(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t width, std::uint32_t key, std::uint32_t mask) {
   constexpr int PerVector = 16 / Bytes;
   __m128i keys, masks;
   if constexpr (Bytes == 1) {
@@ -95,7 +95,7 @@ int KeyedRowVector(std::uint8_t* d, const std::uint8_t* s, int width, std::uint3
     masks = _mm_set1_epi32(static_cast<int>(mask));
   }
   const bool fullMask = Bytes != 4 || mask == 0xFFFFFFFFu;
-  int i = 0;
+  std::ptrdiff_t i = 0;
   for (; i + PerVector <= width; i += PerVector) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * Bytes));
     const __m128i m = fullMask ? v : _mm_and_si128(v, masks);
@@ -132,9 +132,9 @@ int KeyedRowVector(std::uint8_t* d, const std::uint8_t* s, int width, std::uint3
 #endif
 
 template <int Bytes>
-void KeyedRowRange(std::uint8_t* d, const std::uint8_t* s, int width, std::uint32_t low, std::uint32_t high,
+void KeyedRowRange(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t width, std::uint32_t low, std::uint32_t high,
                    std::uint32_t mask) {
-  for (int i = 0; i < width; ++i) {
+  for (std::ptrdiff_t i = 0; i < width; ++i) {
     const std::uint32_t v = Load<Bytes>(s + i * Bytes);
     const std::uint32_t m = v & mask;
     if (m < low || m > high) Store<Bytes>(d + i * Bytes, v);
@@ -151,7 +151,7 @@ void KeyedRows(TPixelSpan dest, TConstPixelSpan source, int width, int height, s
       KeyedRowRange<3>(d, s, width, low & mask, high & mask, mask);
     } else {
       if (low == high) {
-        int done = 0;
+        std::ptrdiff_t done = 0;
 #if defined(__SSE2__)
         done = KeyedRowVector<Bytes>(d, s, width, low & mask, mask);
 #endif
@@ -169,7 +169,7 @@ void ScaleRows(TPixelSpan dest, TConstPixelSpan source, int width, int height, c
   for (int y = 0; y < height; ++y) {
     std::uint8_t* d = dest.Pixels + static_cast<std::ptrdiff_t>(y) * dest.Pitch;
     const std::uint8_t* s = source.Pixels + static_cast<std::ptrdiff_t>(rows[y]) * source.Pitch;
-    for (int x = 0; x < width; ++x) {
+    for (std::ptrdiff_t x = 0; x < width; ++x) {
       const std::uint32_t v = Load<Bytes>(s + static_cast<std::ptrdiff_t>(columns[x]) * Bytes);
       if (keyed) {
         const std::uint32_t m = v & mask;
@@ -207,7 +207,7 @@ void CopyPixelsKeyed(TPixelSpan dest, TConstPixelSpan source, int width, int hei
 void FillPixels(TPixelSpan dest, int width, int height, int bytesPerPixel, std::uint32_t value) {
   if (width <= 0 || height <= 0) return;
   std::uint8_t* first = dest.Pixels;
-  for (int x = 0; x < width; ++x) {
+  for (std::ptrdiff_t x = 0; x < width; ++x) {
     switch (bytesPerPixel) {
       case 1: Store<1>(first + x, value); break;
       case 2: Store<2>(first + x * 2, value); break;

@@ -41,6 +41,7 @@ bool MatchFace(const std::string& face, TMatch& match) {
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(VELMORA_WITH_ASAN)
 // fontconfig's parser of its own configuration leaks a block once per process; not ours to fix.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer looks the hook up by this name
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 

@@ -154,7 +154,7 @@ void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_
       for (std::uint32_t y = 0; y < height; ++y) {
         const auto* in = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(pitch) * y;
         std::uint8_t* out = Converted.data() + std::size_t{width} * 4 * y;
-        for (std::uint32_t x = 0; x < width; ++x) {
+        for (std::size_t x = 0; x < width; ++x) {
           const std::uint8_t i = in[x];
           TPaletteEntry e{static_cast<std::uint8_t>(i & 0xE0), static_cast<std::uint8_t>((i << 3) & 0xE0),
                           static_cast<std::uint8_t>((i << 6) & 0xC0), 0};

@@ -15,11 +15,14 @@ struct TPixels {
   TRef<TSurface> Surface;
   int Width = 0, Height = 0, Bytes = 0;
 
+  std::ptrdiff_t Offset(int x, int y, std::int32_t pitch) const {
+    return std::ptrdiff_t{y} * pitch + std::ptrdiff_t{x} * Bytes;
+  }
   std::uint32_t Get(int x, int y) const {
     TSurfaceDesc desc;
     EXPECT_EQ(Surface->Lock(nullptr, desc, LockWait), DD_OK);
     std::uint32_t v = 0;
-    std::memcpy(&v, static_cast<std::uint8_t*>(desc.Surface) + y * desc.Pitch + x * Bytes, static_cast<std::size_t>(Bytes));
+    std::memcpy(&v, static_cast<std::uint8_t*>(desc.Surface) + Offset(x, y, desc.Pitch), static_cast<std::size_t>(Bytes));
     Surface->Unlock(desc.Surface);
     return v;
   }
@@ -29,7 +32,7 @@ struct TPixels {
     for (int y = 0; y < Height; ++y)
       for (int x = 0; x < Width; ++x) {
         const std::uint32_t v = value(x, y);
-        std::memcpy(static_cast<std::uint8_t*>(desc.Surface) + y * desc.Pitch + x * Bytes, &v,
+        std::memcpy(static_cast<std::uint8_t*>(desc.Surface) + Offset(x, y, desc.Pitch), &v,
                     static_cast<std::size_t>(Bytes));
       }
     Surface->Unlock(desc.Surface);
@@ -99,9 +102,9 @@ TEST_F(Blits, KeyedBltFastSkipsKeyPixelsInEveryFormatAndWidth) {
       ASSERT_EQ(dest.Surface->BltFast(2, 1, source.Surface.Get(), nullptr, BltFastSrcColorKey), DD_OK);
       for (int y = 0; y < dest.Height; ++y)
         for (int x = 0; x < dest.Width; ++x) {
-          std::uint32_t expected = before[static_cast<std::size_t>(y * dest.Width + x)];
+          std::uint32_t expected = before[static_cast<std::size_t>(y) * static_cast<std::size_t>(dest.Width) + static_cast<std::size_t>(x)];
           if (x >= 2 && x < 2 + width && y >= 1 && y < 4) {
-            const std::uint32_t s = pattern[static_cast<std::size_t>((y - 1) * width + (x - 2))];
+            const std::uint32_t s = pattern[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 2)];
             if (s != c.Key) expected = s;
           }
           ASSERT_EQ(dest.Get(x, y), expected) << "at " << x << "," << y;
@@ -293,7 +296,7 @@ TEST_F(Blits, WindowPrimaryTakesScreenCoordinatesAndShowsTheClientArea) {
   ASSERT_EQ(Screen->FrameWidth, 640u);
   ASSERT_EQ(Screen->FrameHeight, 480u);
   std::uint32_t shown;
-  std::memcpy(&shown, Screen->Frame.data() + (479 * 640 + 639) * 4, 4);
+  std::memcpy(&shown, Screen->Frame.data() + std::size_t{479 * 640 + 639} * 4, 4);
   EXPECT_EQ(shown, static_cast<std::uint32_t>((639 << 8) | 479));
 
   // The window moved: the same rectangle now lands partly outside and is clipped.

@@ -13,7 +13,8 @@ namespace {
 // A real SDL window on the headless video driver; the platform layer makes the game's own.
 class SdlPresentation : public testing::Test {
 protected:
-  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+  // The software renderer of the dummy driver reads back what was presented.
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
   void SetUp() override {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

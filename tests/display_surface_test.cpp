@@ -92,7 +92,7 @@ TEST_P(SurfaceFormat, CreatedInTheAskedFormatWithLockablePixels) {
   EXPECT_GE(locked.Pitch, 61 * c.Bytes);
   EXPECT_EQ(locked.PixelFormat, format);
   // Pixel (60, 6) lies at first + 6 * pitch + 60 * bytes, and writes stay.
-  auto* last = static_cast<std::uint8_t*>(locked.Surface) + 6 * locked.Pitch + 60 * c.Bytes;
+  auto* last = static_cast<std::uint8_t*>(locked.Surface) + std::ptrdiff_t{6} * locked.Pitch + std::ptrdiff_t{60} * c.Bytes;
   std::memset(last, 0x5A, static_cast<std::size_t>(c.Bytes));
   ASSERT_EQ(surface->Unlock(locked.Surface), DD_OK);
   ASSERT_EQ(surface->Lock(nullptr, locked, LockWait), DD_OK);
@@ -118,7 +118,7 @@ TEST(SurfaceLock, RectangleGivesTheAddressOfItsFirstPixel) {
   surface->Unlock(nullptr);
   const TRect rect{3, 2, 8, 9};
   ASSERT_EQ(surface->Lock(&rect, part, LockWait), DD_OK);
-  EXPECT_EQ(static_cast<std::uint8_t*>(part.Surface), static_cast<std::uint8_t*>(whole.Surface) + 2 * whole.Pitch + 3 * 2);
+  EXPECT_EQ(static_cast<std::uint8_t*>(part.Surface), static_cast<std::uint8_t*>(whole.Surface) + std::ptrdiff_t{2} * whole.Pitch + 6);
   surface->Unlock(part.Surface);
   const TRect outside{15, 0, 21, 5};
   EXPECT_EQ(surface->Lock(&outside, part, LockWait), DDERR_INVALIDRECT);
@@ -229,14 +229,14 @@ TEST(DisplayMode, RefusedRequests) {
   EXPECT_EQ(d.DirectDraw->CreateSurface(PrimaryDesc(), second), DD_OK);
 }
 
-void PutPixel16(TSurface& surface, int x, int y, std::uint16_t value) {
+void PutPixel16(TSurface& surface, std::ptrdiff_t x, std::ptrdiff_t y, std::uint16_t value) {
   TSurfaceDesc desc;
   ASSERT_EQ(surface.Lock(nullptr, desc, LockWait), DD_OK);
   std::memcpy(static_cast<std::uint8_t*>(desc.Surface) + y * desc.Pitch + x * 2, &value, 2);
   surface.Unlock(desc.Surface);
 }
 
-std::uint16_t GetPixel16(TSurface& surface, int x, int y) {
+std::uint16_t GetPixel16(TSurface& surface, std::ptrdiff_t x, std::ptrdiff_t y) {
   TSurfaceDesc desc;
   std::uint16_t value = 0;
   if (surface.Lock(nullptr, desc, LockWait) != DD_OK) return 0xDEAD;
@@ -260,7 +260,7 @@ TEST(FlipChain, FlipShowsTheBackBufferAndSwapsThem) {
   EXPECT_EQ(d.Screen->VerticalBlanks, 1);
   ASSERT_EQ(d.Screen->FrameWidth, 640u);
   std::uint16_t shown;
-  std::memcpy(&shown, d.Screen->Frame.data() + (5 * 640 + 5) * 2, 2);
+  std::memcpy(&shown, d.Screen->Frame.data() + std::size_t{5 * 640 + 5} * 2, 2);
   EXPECT_EQ(shown, 0x07E0);
   EXPECT_EQ(GetPixel16(*primary, 5, 5), 0x07E0);
   EXPECT_EQ(GetPixel16(*back, 5, 5), 0x1111);
@@ -434,7 +434,7 @@ TEST(CountedReference, LastReferenceFreesTheObject) {
     TRef<TCounted> b = a;
     EXPECT_EQ(a->RefCount(), 2u);
     TRef<TCounted> c = std::move(b);
-    EXPECT_FALSE(b);
+    EXPECT_FALSE(b);  // NOLINT(bugprone-use-after-move): a moved-from reference is empty
     EXPECT_EQ(a->RefCount(), 2u);
     a.Reset();
     EXPECT_EQ(destroyed, 0);

@@ -47,7 +47,7 @@ protected:
     return r >= 0xC0 && g >= 0xC0 && b >= 0xC0;
   }
 
-  std::uint32_t Pixel(const TDeviceContext& dc, int x, int y) const {
+  std::uint32_t Pixel(const TDeviceContext& dc, std::ptrdiff_t x, std::ptrdiff_t y) const {
     std::uint32_t v = 0;
     std::memcpy(&v, static_cast<const std::uint8_t*>(dc.Pixels()) + y * dc.Pitch() + x * dc.BitsPerPixel() / 8,
                 static_cast<std::size_t>(dc.BitsPerPixel() / 8));

@@ -567,7 +567,8 @@ INSTANTIATE_TEST_SUITE_P(Files, CommittedAsset,
                                          std::pair{"resources/velmora.png", "velmora.png"},
                                          std::pair{"resources/velmora-128.png", "velmora-128.png"},
                                          std::pair{"docs/sheet-preview.png", "sheet-preview.png"},
-                                         std::pair{"docs/map-preview.png", "map-preview.png"}),
+                                         std::pair{"docs/map-preview.png", "map-preview.png"},
+                                         std::pair{"docs/world-preview.png", "world-preview.png"}),
                          [](const auto& info) {
                            std::string name = info.param.second;
                            for (char& c : name)

@@ -127,9 +127,9 @@ private:
           return 4.45 + 0.35 * ripple + Field(kind, x, y, {{1, 1, 0.25}, {2, 0, 0.2}, {1, -3, 0.15}});
         });
         int i = 0;
-        for (auto [x, y] : Spots(kind, 1, 6, 11)) {
-          if (i++ % 3 == 2) Stamp(t, FlowerSmall, x, y, [&](char c) { return c == 's' ? top(3) : Pal.Flowers[0](1); });
-          else Stamp(t, i % 2 ? PebbleSmall : Pebble, x, y, shades(Pal.Top[0], 2, 4, 6));
+        for (auto [x, y] : Spots(kind, 1, 3, 16)) {
+          if (i++ == 2) Stamp(t, FlowerSmall, x, y, [&](char c) { return c == 's' ? top(3) : Pal.Flowers[0](1); });
+          else Stamp(t, PebbleSmall, x, y, shades(top, 2, 3, 6));
         }
         break;
       }
@@ -139,7 +139,7 @@ private:
         });
         for (auto [x, y] : Spots(kind, 2, 4, 12)) Stamp(t, TuftSmall, x, y, shades(top, 1, 2, 6));
         int i = 0;
-        for (auto [x, y] : Spots(kind, 3, 18, 6.5)) {
+        for (auto [x, y] : Spots(kind, 3, 15, 7)) {
           const double pick = asset::Hash01(Seed(kind, 200 + i++));
           const TRamp& petal = Pal.Flowers[pick < 0.36 ? 0 : pick < 0.72 ? 1 : pick < 0.86 ? 2 : 3];
           Stamp(t, i % 3 == 0 ? FlowerSmall : Flower, x, y,
@@ -149,13 +149,10 @@ private:
       }
       case 3: {
         fill([&](int x, int y) {
-          return 3.55 + Field(kind, x, y, {{1, 1, 0.3}, {1, -1, 0.3}, {2, 0, 0.22}, {0, 2, 0.2}, {3, -1, 0.15}});
+          return 3.5 + Field(kind, x, y, {{1, 1, 0.14}, {1, -1, 0.14}, {2, 0, 0.12}, {0, 2, 0.1}, {3, -1, 0.1}});
         });
         int i = 0;
-        for (auto [x, y] : Spots(kind, 4, 7, 12)) {
-          if (i++ == 5) Stamp(t, PebbleSmall, x, y, shades(Pal.Top[0], 2, 3, 5));
-          else Stamp(t, i % 2 ? Tuft : TuftSmall, x, y, shades(top, 1, 2, 5));
-        }
+        for (auto [x, y] : Spots(kind, 4, 5, 13)) Stamp(t, i++ % 3 == 0 ? Tuft : TuftSmall, x, y, shades(top, 2, 2, 5));
         break;
       }
       case 4: {
@@ -180,45 +177,53 @@ private:
     }
   }
 
-  // Rock: slabs round the period, each lit on its upper left, with dark cracks between.
+  // Offset from a point of the ground to another, the short way round the cell period.
+  static std::pair<double, double> Offset(double x, double y, double cx, double cy) {
+    double bx = 1e9, by = 1e9;
+    for (int b = -2; b <= 2; ++b)
+      for (int a = -2; a <= 2; ++a) {
+        const double dx = x - cx + 60 * a + 30 * b, dy = y - cy + 14 * b;
+        if (dx * dx + 4 * dy * dy < bx * bx + 4 * by * by) {
+          bx = dx;
+          by = dy;
+        }
+      }
+    return {bx, by};
+  }
+
+  // Rock: grey gravel strewn with boulders, each lit on its upper left and casting a short
+  // shadow to the lower right.
   void PaintRock(TTile& t) const {
     const TRamp& top = Pal.Top[0];
-    const auto seeds = Spots(0, 9, 8, 9.5);
+    const auto spots = Spots(0, 9, 4, 12);
+    const double sizes[] = {7.5, 5.0, 4.0, 3.0};
     for (int y = 0; y < 45; ++y)
       for (int x = 0; x < 60; ++x) {
         if (!tile::InFace(x, y)) continue;
-        double d1 = 1e18, d2 = 1e18;
-        std::size_t nearest = 0;
-        for (std::size_t i = 0; i < seeds.size(); ++i) {
-          const double d = tile::FaceDistance2(x, y, seeds[i].first, seeds[i].second);
-          if (d < d1) {
-            d2 = d1;
-            d1 = d;
-            nearest = i;
-          } else if (d < d2) {
-            d2 = d;
+        const double grain = asset::Hash01(static_cast<std::uint32_t>(x / 2), static_cast<std::uint32_t>(y), 5);
+        double v = 3.1 + Field(0, x, y, {{1, 1, 0.25}, {2, 0, 0.2}, {3, -1, 0.2}});
+        if (grain > 0.86) v += 1.4;
+        else if (grain < 0.1) v -= 1.2;
+        for (std::size_t i = 0; i < spots.size(); ++i) {
+          const double rx = sizes[i], ry = rx * 0.62;
+          const auto [dx, dy] = Offset(x + 0.5, y + 0.5, spots[i].first, spots[i].second);
+          const double ax = std::fabs(dx / rx), ay = std::fabs(dy / ry);
+          const double n = std::max(ax + ay * 0.55, ay + ax * 0.4);  // a blunt, many-sided stone
+          const auto [sx, sy] = Offset(x + 0.5 - 2.0, y + 0.5 - 1.0, spots[i].first, spots[i].second);
+          const double shadow = (sx / rx) * (sx / rx) + (sy / ry) * (sy / ry);
+          if (n <= 1.0) {
+            // Flat facets: the top catches the light, the left is mid, the lower right dark.
+            const double lit = -(0.55 * dx / rx + 0.83 * dy / ry);
+            const int level = lit > 0.3 ? 6 : lit > -0.2 ? 4 : 2;
+            t.Set(x, y, top(n > 0.82 && lit < -0.2 ? 1 : level));
+            v = -100;
+            break;
           }
+          if (shadow <= 1.0) v = std::min(v, 1.6);
         }
-        // Offset from the slab's centre, the short way round.
-        double rx = 1e9, ry = 1e9;
-        for (int b = -2; b <= 2; ++b)
-          for (int a = -2; a <= 2; ++a) {
-            const double dx = x - seeds[nearest].first + 60 * a + 30 * b, dy = y - seeds[nearest].second + 14 * b;
-            if (dx * dx + 2 * dy * dy < rx * rx + 2 * ry * ry) {
-              rx = dx;
-              ry = dy;
-            }
-          }
-        const double edge = std::sqrt(d2) - std::sqrt(d1);
-        double v = 3.6 + 1.2 * asset::Hash01(asset::Hash(static_cast<std::uint32_t>(nearest), 77)) - 0.6;
-        v += std::clamp(-0.09 * rx - 0.2 * ry, -1.1, 1.1);
-        if (edge < 1.6) v = 1.0 + edge * 0.4;
-        else if (edge < 3.0 && (rx + 2 * ry) < 0) v += 0.9;  // lit lip along the slab's top-left
-        t.Set(x, y, FaceShade(top, v, x, y));
+        if (v > -100) t.Set(x, y, FaceShade(top, v, x, y));
       }
-    int i = 0;
-    for (auto [x, y] : Spots(0, 10, 3, 14))
-      Stamp(t, i++ % 2 ? TuftSmall : PebbleSmall, x, y, [&](char c) { return Pal.Moss(c == 'd' ? 0 : c == 'm' ? 1 : 2); });
+    for (auto [x, y] : Spots(0, 10, 1, 14)) Stamp(t, TuftSmall, x, y, [&](char c) { return Pal.Moss(c == 'd' ? 0 : c == 'm' ? 1 : 2); });
   }
 
   // A highlighted lip with a dark line inside it along each marked back edge.
@@ -249,14 +254,16 @@ private:
     const double wobble = 0.5 * asset::Cosine(2.0 * asset::Pi * u / 30.0 + kind) +
                           0.3 * asset::Cosine(2.0 * asset::Pi * 2 * u / 30.0 + 2.0 * kind);
     switch (kind) {
-      case 0: {  // blocks of rock
+      case 0: {  // layers of rock split by the odd crack
         if (r == 0) return -1.6;
-        const bool upper = r <= 6;
-        const int crack = upper ? (u + 30 - 4) % 15 : (u + 30 - 11) % 15;
-        if (crack == 0 || crack == 1) return -1.5;
-        if (crack == 2 || crack == 3 || r == 1 || r == 7) return 0.8;  // lit top-left of each block
-        if (r == 6 || r == 12 || crack == 14 || crack == 13) return -0.7;
-        return 0.0;
+        const double boundary = 6.5 + 1.2 * wobble;
+        const bool upper = r < boundary;
+        const int crack = upper ? (u + 30 - 8) % 30 : (u + 30 - 22) % 30;
+        if (std::fabs(r - boundary) < 0.5) return -1.3;
+        if (crack == 0) return -1.4;
+        if (crack == 1) return 0.7;
+        if (r == 1 || (!upper && r - boundary < 1.5)) return 0.7;  // each layer's lit top
+        return upper ? 0.1 : -0.25;
       }
       case 1: {  // soft sandstone layers
         const double layer = r + 0.8 * wobble;
@@ -286,8 +293,6 @@ private:
         const int y = tile::EdgeRow(x) + s;
         const int r = (s - 1) % tile::SidePeriod;
         double v = (left ? 4.2 : 2.2) + Strata(kind, u, r);
-        if (x == 29) v += 0.9;  // the near corner catches the light
-        if (x == 30) v -= 0.4;
         const auto level = static_cast<int>(std::floor(v + Dither.AtSide(u, r)));
         std::uint8_t c = side(level);
         if (s == 1) c = TopLip(kind, u, left, c);

@@ -77,6 +77,7 @@ constexpr TPoint2 PeakA{82, 16}, PeakB{90, 33};
 constexpr TPoint2 TarnA{77.5, 20.5}, TarnB{86.5, 38.5};
 constexpr TPoint2 Mesa{20, 26};
 constexpr TPoint2 Lake{26, 76};
+constexpr TPoint2 Pond{85, 57};
 
 void RaiseLand(TWorld& w) {
   const std::array<std::array<double, 4>, 5> hills{{
@@ -97,6 +98,9 @@ void RaiseLand(TWorld& w) {
         const double d = Distance(x, y, {hill[0], hill[1]}) / hill[3];
         h = std::max(h, hill[2] * (1.0 - d * d) + 0.6 * (Noise(x, y, 4, 9) - 0.5));
       }
+      // Highlands along the two far edges frame the horizon.
+      const double edge = std::max(5.8 * (1.0 - y / 13.0), 4.6 * (x - 87) / 12.0) + 1.6 * (Noise(x, y, 5, 13) - 0.5);
+      h = std::max(h, edge);
       // Gentle swells over the lowland, kept off the green and the lake.
       const double swell = Noise(x, y, 9, 3);
       if (swell > 0.72 && Distance(x, y, {50, 50}) > 9 && Distance(x, y, Lake) > 17) h = std::max(h, (swell - 0.72) * 9);
@@ -124,8 +128,9 @@ void Wet(TWorld& w, const std::vector<TPoint2>& river) {
     for (int x = 0; x < N; ++x) {
       const double lake = Distance(x, y, Lake) / (10.5 + 3.0 * (Noise(x, y, 5, 21) - 0.5));
       const double stream = DistanceToPath(x, y, river);
-      const bool water = lake < 1.0 || stream < 1.05;
-      const bool shore = lake < 1.0 + 2.2 / 10.5 || (stream < 2.0 && Noise(x, y, 3, 33) > 0.55);
+      const double pond = Distance(x, y, Pond) / 3.3;
+      const bool water = lake < 1.0 || stream < 1.05 || pond < 1.0;
+      const bool shore = lake < 1.0 + 2.2 / 10.5 || pond < 1.45 || (stream < 2.0 && Noise(x, y, 3, 33) > 0.55);
       if (water) {
         w.K(x, y) = Water;
         w.H(x, y) = 0;

@@ -141,7 +141,6 @@ private:
   HRESULT CheckUsable() const;
   bool IsPrimary() const { return (Caps & CapsPrimarySurface) != 0; }
   void Show(bool waitForVerticalBlank);
-  void Touched();  // pixels may have changed: cached key runs are stale
   std::uint8_t* PixelAt(std::int32_t x, std::int32_t y) {
     return Memory.data() + static_cast<std::ptrdiff_t>(y) * Pitch + static_cast<std::ptrdiff_t>(x) * BytesPerPixelOf(Format);
   }
@@ -163,8 +162,6 @@ private:
   TRef<TClipper> Clipper;
   TRef<TPalette> Palette;
   std::unique_ptr<TDeviceContext> DC;
-  struct TKeySpans;
-  std::unique_ptr<TKeySpans> KeySpans;  // cached opaque runs for keyed copies
 };
 
 class TClipper : public TRefCounted {

@@ -15,8 +15,6 @@ std::int32_t RowPitch(std::uint32_t width, const TPixelFormat& format) {
 
 }  // namespace
 
-struct TSurface::TKeySpans {};
-
 TSurface::TSurface(TDirectDraw& device, std::uint32_t width, std::uint32_t height, const TPixelFormat& format,
                    std::uint32_t caps)
     : Device(&device), Width(width), Height(height), Pitch(RowPitch(width, format)), Format(format), Caps(caps),
@@ -38,8 +36,6 @@ HRESULT TSurface::CheckUsable() const {
   return DD_OK;
 }
 
-void TSurface::Touched() { KeySpans.reset(); }
-
 void TSurface::Show(bool waitForVerticalBlank) {
   const TPaletteEntry* entries = IsPaletted(Format) && Palette ? Palette->Entries() : nullptr;
   Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank);
@@ -51,7 +47,6 @@ void TSurface::Lose() {
   Locked = false;
   DcOut = false;
   std::fill(Memory.begin(), Memory.end(), LostPattern);
-  Touched();
 }
 
 HRESULT TSurface::Restore() {
@@ -75,8 +70,6 @@ HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
   if (target != nullptr && target != BackBuffer.Get()) return DDERR_INVALIDPARAMS;
   if (HRESULT result = BackBuffer->CheckUsable(); result != DD_OK) return result;
   Memory.swap(BackBuffer->Memory);
-  Touched();
-  BackBuffer->Touched();
   Show((flags & FlipWait) != 0);
   return DD_OK;
 }
@@ -94,7 +87,6 @@ HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, voi
   desc.Flags |= SdSurface;
   desc.Surface = first;
   Locked = true;
-  Touched();
   return DD_OK;
 }
 
@@ -116,7 +108,6 @@ HRESULT TSurface::GetDC(TDeviceContext*& dc) {
   else
     DC->Rebind(Memory.data(), entries);
   DcOut = true;
-  Touched();
   dc = DC.get();
   return DD_OK;
 }
@@ -157,7 +148,6 @@ HRESULT TSurface::SetColorKey(std::uint32_t flags, std::uint32_t low, std::uint3
   HasColorKey = true;
   KeyLow = low;
   KeyHigh = (flags & ColorKeyColorSpace) != 0 ? high : low;
-  Touched();
   return DD_OK;
 }
 

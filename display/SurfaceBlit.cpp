@@ -78,7 +78,6 @@ HRESULT TSurface::Blt(const TRect* dest, TSurface* source, const TRect* sourceRe
     if (!nothingVisible)
       FillPixels(TPixelSpan{PixelAt(visible.Left, visible.Top), Pitch}, visible.Right - visible.Left,
                  visible.Bottom - visible.Top, bpp, fx->FillColor);
-    Touched();
     if (IsPrimary()) Show(false);
     return DD_OK;
   }
@@ -126,7 +125,6 @@ HRESULT TSurface::Blt(const TRect* dest, TSurface* source, const TRect* sourceRe
                   keyMask);
     }
   }
-  Touched();
   if (IsPrimary()) Show(false);
   return DD_OK;
 }
@@ -173,7 +171,6 @@ HRESULT TSurface::BltFast(std::int32_t x, std::int32_t y, TSurface* source, cons
   } else {
     CopyPixels(out, in, width, height, bpp);
   }
-  Touched();
   if (IsPrimary()) Show(false);
   return DD_OK;
 }

@@ -113,7 +113,8 @@ void TApplication::Dispatch(const SDL_Event& event) {
     case SDL_KEYUP: KeyTableUp(VirtualKey(event.key.keysym)); break;
     case SDL_MOUSEBUTTONDOWN: KeyTableDown(MouseButtonKey(event.button.button)); break;
     case SDL_MOUSEBUTTONUP: KeyTableUp(MouseButtonKey(event.button.button)); break;
-    case SDL_MOUSEMOTION: CursorTableMove(GamePointer(form.Handle())); break;
+    // With a logical size set, SDL has already turned the event's position into game pixels.
+    case SDL_MOUSEMOTION: CursorTableMove({event.motion.x, event.motion.y}); break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: form.Close(); break;
@@ -124,7 +125,10 @@ void TApplication::Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
           if (OnRestore) OnRestore();
           break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_ENTER: CursorTableMove(GamePointer(form.Handle())); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          CursorTableMove(GamePointer(form.Handle()));
           KeyTableSetFocus(true);
           form.WMActivateApp(true);
           break;

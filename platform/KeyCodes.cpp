@@ -37,8 +37,13 @@ std::int32_t MouseButtonKey(std::uint8_t button) {
 }
 
 TPoint GamePointer(SDL_Window* window) {
-  int x = 0, y = 0;
-  SDL_GetMouseState(&x, &y);  // window pixels
+  // SDL's window-relative mouse state lags behind a window that just went full screen; the
+  // global position does not.
+  int x = 0, y = 0, left = 0, top = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  if (window) SDL_GetWindowPosition(window, &left, &top);
+  x -= left;
+  y -= top;
   SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
   int logicalWidth = 0, logicalHeight = 0;
   if (renderer) SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);

@@ -11,6 +11,7 @@ struct SDL_Window;
 std::int32_t VirtualKey(const SDL_Keysym& key);
 // VK_LBUTTON, VK_RBUTTON or the middle button's code; 0 for others.
 std::int32_t MouseButtonKey(std::uint8_t button);
-// The pointer in the game's screen pixels: the scaled display's logical pixels in full screen
-// (beyond its edges over the black bars), the client area's pixels in a window.
+// The pointer in the game's screen pixels, read afresh: the scaled display's logical pixels in
+// full screen (beyond its edges over the black bars), the client area's pixels in a window.
+// Motion events carry the same coordinates already.
 TPoint GamePointer(SDL_Window* window);

@@ -1,0 +1,79 @@
+#include "app/HeadlessHost.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "media/DDUtils.h"
+#include "platform/KeyState.h"
+#include "platform/Random.h"
+#include "world/GameFrame.h"
+#include "world/GameSystem.h"
+#include "world/Globals.h"
+
+THeadlessHost::THeadlessHost() {
+  DirectDrawCreate(Device);
+  Device->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
+  Device->SetDisplayMode(640, 480, 16, 0, 0);
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdWidth | SdHeight;
+  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+  desc.Width = 640;
+  desc.Height = 480;
+  if (Device->CreateSurface(desc, BackBuffer) != DD_OK) throw std::runtime_error("no back buffer");
+  SpriteSheets[1] = LoadBitmapSurface(Device, NumberedName("Vuro", 1), 0, 0, true);
+  if (!SpriteSheets[1]) throw std::runtime_error("no sprite sheet");
+  SpriteSheets[1]->SetColorKey(ColorKeySrcBlt, 0, 0);
+  PixelFormat = 2;
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  BytesPerPixel = 2;
+  Basic = this;
+}
+
+THeadlessHost::~THeadlessHost() {
+  if (Basic == this) Basic = nullptr;
+}
+
+bool THeadlessHost::CheckResult(HRESULT result) {
+  if (result != DDERR_SURFACELOST) return result != DDERR_WASSTILLDRAWING;
+  BackBuffer->Restore();
+  SpriteSheets[1]->Restore();
+  ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1));
+  return false;
+}
+
+std::vector<std::uint32_t> THeadlessHost::Pixels() {
+  std::vector<std::uint32_t> rgba;
+  TSurfaceDesc desc;
+  if (BackBuffer->Lock(nullptr, desc, LockWait) != DD_OK) return rgba;
+  rgba.reserve(static_cast<std::size_t>(desc.Width) * desc.Height);
+  for (std::uint32_t y = 0; y < desc.Height; ++y)
+    for (std::uint32_t x = 0; x < desc.Width; ++x) {
+      std::uint16_t p;
+      std::memcpy(&p, static_cast<const std::uint8_t*>(desc.Surface) + y * desc.Pitch + x * 2, 2);
+      std::uint8_t r, g, b;
+      UnpackColor(desc.PixelFormat, p, r, g, b);
+      rgba.push_back((std::uint32_t{r} << 24) | (std::uint32_t{g} << 16) | (std::uint32_t{b} << 8) | 0xFF);
+    }
+  BackBuffer->Unlock(desc.Surface);
+  return rgba;
+}
+
+std::vector<std::uint32_t> RenderScene(const std::string& mapPath, int frames, bool explored) {
+  THeadlessHost host;
+  KeyTableReset();
+  RandSeed();
+  CreateWorld(mapPath);
+  if (explored)
+    for (int y = 0; y < MapSize; ++y)
+      for (int x = 0; x < MapSize; ++x) GameSystem->Map->SetCell(Explored, x, y, 1);
+  // Persons light the map at the end of a frame; the scene drawn next shows it.
+  for (int i = 0; i < frames; ++i) {
+    GameSystem->Map->ClearLight();
+    for (int n = 1; n <= 3; ++n) GameSystem->Persons[n]->Update();
+  }
+  GameSystem->DrawScene();
+  std::vector<std::uint32_t> pixels = host.Pixels();
+  DestroyWorld();
+  return pixels;
+}

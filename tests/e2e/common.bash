@@ -1,0 +1,115 @@
+# Shared by the end-to-end checks: each runs the real game under Xvfb with openbox, with SDL's
+# disk audio driver capturing what it plays. Sourced with the game's path as $1.
+
+if [ -z "${VELMORA_E2E_INNER:-}" ]; then
+  exec env VELMORA_E2E_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+set -euo pipefail
+
+GAME_BIN=$(readlink -f "$1")
+SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+WORK=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
+GAME_PID=""
+openbox >/dev/null 2>&1 &
+WM_PID=$!
+
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  kill "$WM_PID" 2>/dev/null || true
+  if [ "${KEEP_E2E:-0}" = 1 ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A folder holding the game and its data, as the build lays them out: $1 names the folder,
+# further arguments are data files to leave out or replace (see the callers).
+make_install() {
+  local dir="$WORK/$1"
+  mkdir -p "$dir"
+  cp "$GAME_BIN" "$dir/velmora"
+  local data
+  for data in Map.Dat Title.Mid Walk.Wav; do cp "$SOURCE_DIR/resources/$data" "$dir/"; done
+  echo "$dir"
+}
+
+# Starts the game in folder $1 (its working directory too) and waits for its window.
+start_game() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" "$@" ./velmora >"$dir/out.log" 2>&1) &
+  GAME_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    GAME_WINDOW=$(xdotool search --onlyvisible --class velmora 2>/dev/null | head -n 1 || true)
+    [ -n "$GAME_WINDOW" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before showing its window: $(cat "$dir/out.log")"
+    sleep 0.1
+  done
+  [ -n "$GAME_WINDOW" ] || fail "no game window appeared"
+  sleep "${SETTLE:-2}"
+}
+
+# Waits up to $1 seconds for the game to end; sets EXIT_CODE to its exit code (or "running").
+wait_exit() {
+  local limit=$1 i
+  EXIT_CODE=running
+  for i in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      EXIT_CODE=0
+      wait "$GAME_PID" || EXIT_CODE=$?
+      GAME_PID=""
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+shot() { import -window root "$WORK/$1.png"; echo "$WORK/$1.png"; }
+
+# Fraction (0..1) of the pixels in the box W x H + X + Y of a picture that pass an fx test.
+fraction() {
+  local picture=$1 box=$2 test=$3
+  convert "$picture" -crop "$box" +repage -fx "$test ? 1 : 0" -format "%[fx:mean]" info:
+}
+
+# The game's screen is 640 x 480 scaled by 2 into the 1280 x 1024 desktop, 32 px bars above and below.
+screen_x() { echo $(($1 * 2 + 1)); }
+screen_y() { echo $(($2 * 2 + 33)); }
+move_to() { xdotool mousemove "$(screen_x "$1")" "$(screen_y 0 "$2")"; }
+
+# RMS of one channel (1 left, 2 right) of a raw capture, from byte $2 on, $3 bytes long.
+rms() {
+  local file=$1 channel=$2 skip=${3:-0} count=${4:-}
+  local part="$WORK/part.raw"
+  if [ -n "$count" ]; then
+    tail -c +$((skip + 1)) "$file" | head -c "$count" >"$part"
+  else
+    tail -c +$((skip + 1)) "$file" >"$part"
+  fi
+  [ -s "$part" ] || { echo 0; return; }
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$part" -n remix "$channel" stat 2>&1 | awk '/RMS +amplitude/ {print $3 * 32768}'
+}
+
+# Bigger-than for decimals.
+gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# CPU ticks (user + system) the game has used so far.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$GAME_PID/stat"; }
+# CPU ticks used over $1 seconds.
+cpu_over() {
+  local before after
+  before=$(cpu_ticks)
+  sleep "$1"
+  after=$(cpu_ticks)
+  echo $((after - before))
+}
+# Bytes of audio captured so far.
+audio_bytes() { stat -c %s "$1/audio.raw"; }
+# Pixels that differ between two pictures inside a box.
+changed() {
+  compare -metric AE -fuzz 2% <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1 || true
+}

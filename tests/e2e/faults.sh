@@ -1,0 +1,65 @@
+# A damaged map is reported in a box and ends the game; no audio device leaves a working,
+# silent game; minimising or losing the focus stops the frames until the game is back.
+source "$(dirname "$0")/common.bash"
+
+# A Map.Dat shorter than 50,000 bytes.
+dir=$(make_install damaged)
+head -c 1000 "$SOURCE_DIR/resources/Map.Dat" >"$dir/Map.Dat"
+SETTLE=0.5 start_game "$dir"
+box=""
+for i in $(seq 1 50); do
+  box=$(xwininfo -root -tree | awk '/"Velmora"/ && !found {print $1; found = 1}')
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no error box for the damaged map"
+sleep 0.3
+shot damaged >/dev/null
+# Press its OK button (below the middle of the box), or Return where the click missed.
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 3 / 5)) click 1
+sleep 0.5
+if kill -0 "$GAME_PID" 2>/dev/null; then
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+fi
+wait_exit 5; [ "$EXIT_CODE" = 0 ] || fail "the game did not end after the error box"
+
+# No audio device at all.
+dir=$(make_install silent)
+start_game "$dir" SDL_AUDIODRIVER=nosuchdriver
+picture=$(shot silent)
+lit=$(fraction "$picture" 400x300+440+362 "r+g+b > 0.15")
+gt "$lit" 0.5 || fail "the game without sound does not draw ($lit)"
+xdotool key F12
+wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "the silent game did not end cleanly"
+
+# Frames stop while minimised or while another window has the focus, and start again.
+dir=$(make_install focus)
+start_game "$dir"
+running=$(cpu_over 1.5)
+xdotool windowminimize "$GAME_WINDOW"
+sleep 0.5
+minimised=$(cpu_over 1.5)
+xdotool windowactivate "$GAME_WINDOW"
+sleep 0.5
+restored=$(cpu_over 1.5)
+[ "$minimised" -lt $((running / 4 + 2)) ] || fail "frames ran while minimised ($running vs $minimised ticks)"
+[ "$restored" -gt $((minimised * 2 + 2)) ] || fail "frames did not come back after the restore ($restored ticks)"
+
+xclock &
+other=$!
+sleep 1
+xdotool search --sync --onlyvisible --class xclock windowactivate 2>/dev/null || true
+sleep 0.5
+unfocused=$(cpu_over 1.5)
+xdotool windowactivate "$GAME_WINDOW"
+sleep 0.5
+refocused=$(cpu_over 1.5)
+kill "$other" 2>/dev/null || true
+[ "$unfocused" -lt $((restored / 4 + 2)) ] || fail "frames ran without the focus ($restored vs $unfocused ticks)"
+[ "$refocused" -gt $((unfocused * 2 + 2)) ] || fail "frames did not come back with the focus ($refocused ticks)"
+xdotool key F12
+wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "the game did not end cleanly"
+echo "faults: damaged map box, silent game, frames $running/$minimised/$restored/$unfocused/$refocused ticks"

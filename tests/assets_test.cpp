@@ -230,6 +230,8 @@ TEST(SpriteSheet, EverythingOutsideTheLaidOutAreasIsTransparent) {
 
 // ---- The map ----
 
+std::size_t Cell(int x, int y) { return static_cast<std::size_t>(y) * 100 + static_cast<std::size_t>(x); }
+
 struct TCellPos {
   int X, Y;
   friend bool operator==(const TCellPos&, const TCellPos&) = default;
@@ -242,7 +244,7 @@ protected:
     ASSERT_EQ(Bytes.size(), 50000u);
     ASSERT_TRUE(Map.LoadFromFile(SourceDir + "/resources/Map.Dat"));
   }
-  int Byte(int layer, int x, int y) const { return Bytes[static_cast<std::size_t>(y * 500 + x * 5 + layer)]; }
+  int Byte(int layer, int x, int y) const { return Bytes[Cell(x, y) * 5 + static_cast<std::size_t>(layer)]; }
   std::vector<TCellPos> Marks(int n) const {
     std::vector<TCellPos> at;
     for (int y = 0; y < 100; ++y)
@@ -259,14 +261,14 @@ protected:
     std::vector<bool> seen(10000, false);
     std::queue<TCellPos> open;
     open.push(from);
-    seen[static_cast<std::size_t>(from.Y * 100 + from.X)] = true;
+    seen[Cell(from.X, from.Y)] = true;
     while (!open.empty()) {
       const TCellPos c = open.front();
       open.pop();
       for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         const TCellPos n{c.X + dx, c.Y + dy};
-        if (!walk.CanStep(c.X, c.Y, n.X, n.Y) || seen[static_cast<std::size_t>(n.Y * 100 + n.X)]) continue;
-        seen[static_cast<std::size_t>(n.Y * 100 + n.X)] = true;
+        if (!walk.CanStep(c.X, c.Y, n.X, n.Y) || seen[Cell(n.X, n.Y)]) continue;
+        seen[Cell(n.X, n.Y)] = true;
         open.push(n);
       }
     }
@@ -322,14 +324,14 @@ TEST_F(MapFile, EachPersonIsMarkedOnceOnOpenGroundNearTheMiddle) {
 TEST_F(MapFile, ThePersonsCanWalkToEachOtherAndUpTheHighestHill) {
   const TCellPos one = Marks(1).at(0), two = Marks(2).at(0), three = Marks(3).at(0);
   const auto fromOne = Reachable(one);
-  EXPECT_TRUE(fromOne[static_cast<std::size_t>(two.Y * 100 + two.X)]);
-  EXPECT_TRUE(fromOne[static_cast<std::size_t>(three.Y * 100 + three.X)]);
+  EXPECT_TRUE(fromOne[Cell(two.X, two.Y)]);
+  EXPECT_TRUE(fromOne[Cell(three.X, three.Y)]);
   const auto fromThree = Reachable(three);
-  EXPECT_TRUE(fromThree[static_cast<std::size_t>(one.Y * 100 + one.X)]);
-  EXPECT_TRUE(fromThree[static_cast<std::size_t>(two.Y * 100 + two.X)]);
+  EXPECT_TRUE(fromThree[Cell(one.X, one.Y)]);
+  EXPECT_TRUE(fromThree[Cell(two.X, two.Y)]);
   bool summit = false;
   for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) summit = summit || (Byte(1, x, y) == 9 && fromOne[static_cast<std::size_t>(y * 100 + x)]);
+    for (int x = 0; x < 100; ++x) summit = summit || (Byte(1, x, y) == 9 && fromOne[Cell(x, y)]);
   EXPECT_TRUE(summit) << "a peak of height 9 can be climbed step by step";
 }
 
@@ -380,7 +382,7 @@ TEST(Footstep, IsAShortSixteenBitMonoPcmWaveFadedAtBothEnds) {
   ASSERT_EQ(dataSize % 2, 0u);
   std::vector<int> samples;
   for (std::size_t i = 0; i < dataSize; i += 2) samples.push_back(static_cast<std::int16_t>(Le(w, dataAt + i, 2)));
-  const double seconds = samples.size() / 22050.0;
+  const double seconds = static_cast<double>(samples.size()) / 22050.0;
   EXPECT_GT(seconds, 0.06);
   EXPECT_LT(seconds, 0.15);
   int peak = 0;

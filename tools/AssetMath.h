@@ -3,11 +3,17 @@
 // integer hashes instead of library random numbers, and a sine made of plain IEEE operations
 // instead of the math library (whose last bit may differ between versions).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace asset {
 
 constexpr double Pi = 3.14159265358979323846;
+
+// Index of (x, y) in a row-major picture `width` wide.
+constexpr std::size_t Index(int x, int y, int width) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
 
 // Well-mixed 32-bit hash of up to three integers.
 constexpr std::uint32_t Hash(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0) {
@@ -94,6 +100,11 @@ constexpr double SmoothStep(double edge0, double edge1, double v) {
 }
 
 // Rounds halves away from zero; only non-negative inputs are expected.
-constexpr int RoundToInt(double v) { return v < 0 ? -static_cast<int>(-v + 0.5) : static_cast<int>(v + 0.5); }
+constexpr int RoundToInt(double v) {
+  const double magnitude = v < 0 ? -v : v;
+  auto whole = static_cast<int>(magnitude);
+  if (magnitude - whole >= 0.5) ++whole;
+  return v < 0 ? -whole : whole;
+}
 
 }  // namespace asset

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/AssetMath.h"
 #include "tools/IndexedImage.h"
 #include "tools/SheetLayout.h"
 #include "tools/SheetPalette.h"
@@ -198,7 +199,7 @@ public:
         const std::vector<std::uint8_t> pixels = Shade(grid);
         const sheet::TArea area = sheet::Person(d, f);
         for (int y = 0; y < H; ++y)
-          for (int x = 0; x < W; ++x) sheet.Set(area.X + x, area.Y + y, pixels[static_cast<std::size_t>(y * W + x)]);
+          for (int x = 0; x < W; ++x) sheet.Set(area.X + x, area.Y + y, pixels[asset::Index(x, y, W)]);
       }
   }
 
@@ -211,7 +212,7 @@ public:
 private:
   const TSheetPalette& Pal;
 
-  using TGrid = std::array<char, W * H>;
+  using TGrid = std::array<char, std::size_t{W} * H>;
 
   static void Put(TGrid& g, const TPart& part, int x, int y) {
     for (int r = 0; r < static_cast<int>(part.Rows.size()); ++r) {
@@ -219,7 +220,7 @@ private:
       for (int c = 0; c < static_cast<int>(row.size()); ++c) {
         const int px = Left + x + c, py = Top + y + r;
         if (row[static_cast<std::size_t>(c)] != '.' && px >= 0 && py >= 0 && px < W && py < H)
-          g[static_cast<std::size_t>(py * W + px)] = row[static_cast<std::size_t>(c)];
+          g[asset::Index(px, py, W)] = row[static_cast<std::size_t>(c)];
       }
     }
   }
@@ -261,7 +262,7 @@ private:
   static TGrid Mirror(const TGrid& g) {
     TGrid m;
     for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) m[static_cast<std::size_t>(y * W + x)] = g[static_cast<std::size_t>(y * W + (W - 1 - x))];
+      for (int x = 0; x < W; ++x) m[asset::Index(x, y, W)] = g[asset::Index((W - 1 - x), y, W)];
     return m;
   }
 
@@ -271,17 +272,17 @@ private:
       case 'H': return {&Pal.Hair, 1, false};
       case 's': return {&Pal.Skin, 2, true};
       case 'S': return {&Pal.Skin, 1, true};
-      case 'v': return {&Pal.Skin, 1, false};
+      case 'v':  // neck shadow
       case 'm': return {&Pal.Skin, 1, false};
       case 'e': return {&Pal.Hair, 0, false};
-      case 't': return {&Pal.Tunic, 3, true};
-      case 'a': return {&Pal.Tunic, 3, true};
+      case 't':
+      case 'a': return {&Pal.Tunic, 3, true};  // body and sleeve shade as separate forms
       case 'A': return {&Pal.Tunic, 2, true};
       case 'T': return {&Pal.Tunic, 1, false};
       case 'c': return {&Pal.Cape, 3, true};
       case 'C': return {&Pal.Cape, 1, false};
       case 'l': return {&Pal.Leather, 2, true};
-      case 'L': return {&Pal.Leather, 1, true};
+      case 'L':
       case 'b': return {&Pal.Leather, 1, true};
       case 'g': return {&Pal.Gold, 2, false};
       case 'G': return {&Pal.Gold, 0, false};
@@ -298,7 +299,7 @@ private:
   // row catches the light from above.
   std::vector<std::uint8_t> Shade(const TGrid& g) const {
     auto at = [&](int x, int y) {
-      return (x < 0 || y < 0 || x >= W || y >= H) ? '.' : g[static_cast<std::size_t>(y * W + x)];
+      return (x < 0 || y < 0 || x >= W || y >= H) ? '.' : g[asset::Index(x, y, W)];
     };
     std::vector<std::uint8_t> out(static_cast<std::size_t>(W * H), 0);
     for (int y = 0; y < H; ++y)
@@ -307,7 +308,7 @@ private:
         if (code == '.') continue;
         const TMaterial m = Material(code);
         if (m.Ramp == nullptr) {
-          out[static_cast<std::size_t>(y * W + x)] = code == 'w' ? Pal.EyeWhite : Pal.Outline;
+          out[asset::Index(x, y, W)] = code == 'w' ? Pal.EyeWhite : Pal.Outline;
           continue;
         }
         int shade = m.Base;
@@ -321,18 +322,18 @@ private:
           if (length >= 2 && pos > 0.7) --shade;
           if (at(x, y - 1) != code && at(x - 1, y - 1) != code) ++shade;
         }
-        out[static_cast<std::size_t>(y * W + x)] = (*m.Ramp)(shade);
+        out[asset::Index(x, y, W)] = (*m.Ramp)(shade);
       }
     // Outline every empty pixel beside the figure.
     std::vector<std::uint8_t> outlined = out;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
-        if (out[static_cast<std::size_t>(y * W + x)] != 0) continue;
+        if (out[asset::Index(x, y, W)] != 0) continue;
         const bool touches = (x > 0 && out[static_cast<std::size_t>(y * W + x - 1)]) ||
-                             (x + 1 < W && out[static_cast<std::size_t>(y * W + x + 1)]) ||
-                             (y > 0 && out[static_cast<std::size_t>((y - 1) * W + x)]) ||
-                             (y + 1 < H && out[static_cast<std::size_t>((y + 1) * W + x)]);
-        if (touches) outlined[static_cast<std::size_t>(y * W + x)] = Pal.Outline;
+                             (x + 1 < W && out[asset::Index(x + 1, y, W)]) ||
+                             (y > 0 && out[asset::Index(x, y - 1, W)]) ||
+                             (y + 1 < H && out[asset::Index(x, y + 1, W)]);
+        if (touches) outlined[asset::Index(x, y, W)] = Pal.Outline;
       }
     return outlined;
   }

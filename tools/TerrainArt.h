@@ -18,10 +18,10 @@
 namespace terrain {
 
 struct TTile {
-  std::array<std::uint8_t, 60 * 45> P{};
-  std::uint8_t At(int x, int y) const { return P[static_cast<std::size_t>(y * 60 + x)]; }
+  std::array<std::uint8_t, std::size_t{60} * 45> P{};
+  std::uint8_t At(int x, int y) const { return P[asset::Index(x, y, 60)]; }
   void Set(int x, int y, std::uint8_t c) {
-    if (x >= 0 && y >= 0 && x < 60 && y < 45) P[static_cast<std::size_t>(y * 60 + x)] = c;
+    if (x >= 0 && y >= 0 && x < 60 && y < 45) P[asset::Index(x, y, 60)] = c;
   }
 };
 

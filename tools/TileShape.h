@@ -100,7 +100,7 @@ std::vector<double> SpreadRanks(const std::vector<std::pair<double, double>>& po
 // within the 13-row period).
 class TDither {
 public:
-  TDither() : Face(60 * 45, 0.0), Side(30 * SidePeriod, 0.0) {
+  TDither() : Face(std::size_t{60} * 45, 0.0), Side(std::size_t{30} * SidePeriod, 0.0) {
     std::vector<std::pair<double, double>> points;
     std::vector<std::pair<int, int>> cells;
     for (int y = 0; y < 45; ++y)
@@ -111,7 +111,7 @@ public:
         }
     auto face = SpreadRanks(points, FaceDistance2, 11);
     for (std::size_t i = 0; i < cells.size(); ++i)
-      for (int dx = 0; dx < 2; ++dx) Face[static_cast<std::size_t>(cells[i].second * 60 + cells[i].first + dx)] = face[i];
+      for (int dx = 0; dx < 2; ++dx) Face[asset::Index(cells[i].first + dx, cells[i].second, 60)] = face[i];
     points.clear();
     for (int r = 0; r < SidePeriod; ++r)
       for (int u = 0; u < 30; u += 2) points.emplace_back(u + 1.0, r);
@@ -126,12 +126,12 @@ public:
         23);
     for (std::size_t i = 0; i < points.size(); ++i) {
       const int u = static_cast<int>(points[i].first) - 1, r = static_cast<int>(points[i].second);
-      for (int dx = 0; dx < 2; ++dx) Side[static_cast<std::size_t>(r * 30 + u + dx)] = side[i];
+      for (int dx = 0; dx < 2; ++dx) Side[asset::Index(u + dx, r, 30)] = side[i];
     }
   }
 
-  double AtFace(int x, int y) const { return Face[static_cast<std::size_t>(y * 60 + x)]; }
-  double AtSide(int u, int r) const { return Side[static_cast<std::size_t>(r * 30 + u)]; }
+  double AtFace(int x, int y) const { return Face[asset::Index(x, y, 60)]; }
+  double AtSide(int u, int r) const { return Side[asset::Index(u, r, 30)]; }
 
 private:
   std::vector<double> Face;

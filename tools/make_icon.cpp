@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/AssetMath.h"
 #include "tools/IndexedImage.h"
 #include "tools/IsoCanvas.h"
 #include "tools/PngWriter.h"
@@ -24,7 +25,7 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
   std::uint32_t out = 0xFFu;
   for (int shift = 24; shift >= 8; shift -= 8) {
     const double ca = (a >> shift) & 0xFFu, cb = (b >> shift) & 0xFFu;
-    out |= static_cast<std::uint32_t>(ca + (cb - ca) * t + 0.5) << shift;
+    out |= static_cast<std::uint32_t>(asset::RoundToInt(ca + (cb - ca) * t)) << shift;
   }
   return out;
 }

@@ -24,11 +24,11 @@ struct TPoint2 {
 };
 
 struct TWorld {
-  std::array<std::uint8_t, N * N> Kind{};
-  std::array<int, N * N> Height{};
-  std::array<std::uint8_t, N * N> Person{};
-  std::uint8_t& K(int x, int y) { return Kind[static_cast<std::size_t>(y * N + x)]; }
-  int& H(int x, int y) { return Height[static_cast<std::size_t>(y * N + x)]; }
+  std::array<std::uint8_t, std::size_t{N} * N> Kind{};
+  std::array<int, std::size_t{N} * N> Height{};
+  std::array<std::uint8_t, std::size_t{N} * N> Person{};
+  std::uint8_t& K(int x, int y) { return Kind[asset::Index(x, y, N)]; }
+  int& H(int x, int y) { return Height[asset::Index(x, y, N)]; }
 };
 
 double Distance(double x, double y, TPoint2 p) { return std::sqrt((x - p.X) * (x - p.X) + (y - p.Y) * (y - p.Y)); }
@@ -220,10 +220,10 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(N * N * 5), 0);
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y * 500 + x * 5);
+      const std::size_t at = asset::Index(x * 5, y, 500);
       bytes[at] = w.K(x, y);
       bytes[at + 1] = static_cast<std::uint8_t>(w.H(x, y));
-      bytes[at + 2] = w.Person[static_cast<std::size_t>(y * N + x)];
+      bytes[at + 2] = w.Person[asset::Index(x, y, N)];
     }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -195,13 +195,8 @@ TEvent Meta(int tick, std::uint8_t type, std::vector<std::uint8_t> data) {
 
 TEvent Text(std::uint8_t type, const std::string& text) { return Meta(0, type, std::vector<std::uint8_t>(text.begin(), text.end())); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_tune <Title.Mid>\n");
-    return 2;
-  }
+// The whole file: the tempo track, then the instruments.
+std::vector<std::uint8_t> Song() {
   const int end = Bars * Bar;
   std::vector<std::vector<std::uint8_t>> tracks;
   const std::uint32_t tempo = 60000000u / Bpm;
@@ -228,10 +223,26 @@ int main(int argc, char** argv) {
   }
   std::vector<std::uint8_t> file = Chunk("MThd", {0, 1, 0, static_cast<std::uint8_t>(tracks.size()), Ppq >> 8, Ppq & 0xFF});
   for (const auto& t : tracks) file.insert(file.end(), t.begin(), t.end());
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!out) {
-    std::fprintf(stderr, "make_tune: cannot write %s\n", argv[1]);
+  return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_tune <Title.Mid>\n");
+    return 2;
+  }
+  try {
+    const std::vector<std::uint8_t> file = Song();
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!out) {
+      std::fprintf(stderr, "make_tune: cannot write %s\n", argv[1]);
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_tune: %s\n", e.what());
     return 1;
   }
   return 0;

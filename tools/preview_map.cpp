@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/AssetMath.h"
 #include "tools/IndexedImage.h"
 #include "tools/IsoCanvas.h"
 #include "tools/PngWriter.h"
@@ -18,8 +19,8 @@ constexpr int N = 100;
 
 struct TWorldView {
   std::vector<std::uint8_t> Cells;
-  std::vector<std::uint8_t> Light = std::vector<std::uint8_t>(N * N, 0);
-  int Byte(int layer, int x, int y) const { return Cells[static_cast<std::size_t>(y * 500 + x * 5 + layer)]; }
+  std::vector<std::uint8_t> Light = std::vector<std::uint8_t>(static_cast<std::size_t>(N) * N, 0);
+  int Byte(int layer, int x, int y) const { return Cells[asset::Index(x * 5 + layer, y, 500)]; }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < N && y < N; }
   int Tile(int x, int y) const {
     const int h = Byte(1, x, y);
@@ -32,7 +33,7 @@ struct TWorldView {
     for (int y = 0; y < N; ++y)
       for (int x = 0; x < N; ++x) {
         const int d = (x - px) * (x - px) + (y - py) * (y - py);
-        std::uint8_t& l = Light[static_cast<std::size_t>(y * N + x)];
+        std::uint8_t& l = Light[asset::Index(x, y, N)];
         if (d <= 34) l = 2;
         else if (d <= 44 && l == 0) l = 1;
       }
@@ -78,7 +79,7 @@ TCanvas FirstScreen(const TIndexedImage& sheet, TWorldView& w, int ox, int oy) {
     for (int k = 0, u = a, v = b, sx = rowX; k < 15; ++k, ++u, ++v, sx += 60) {
       const int x = cx + u, y = cy + v;
       if (!w.Inside(x, y)) continue;
-      const int light = w.Light[static_cast<std::size_t>(y * N + x)];
+      const int light = w.Light[asset::Index(x, y, N)];
       if (light == 0) continue;  // nothing is explored yet at the start
       const int tile = w.Tile(x, y), h = w.Byte(1, x, y);
       const bool water = tile / 4 == sheet::WaterKind;
@@ -126,7 +127,7 @@ TCanvas World(const TIndexedImage& sheet, const TWorldView& w) {
       std::uint32_t sum[3] = {0, 0, 0};
       for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) {
-          const std::uint32_t p = c.Px[static_cast<std::size_t>((y * 4 + j) * c.W + x * 4 + i)];
+          const std::uint32_t p = c.Px[asset::Index(x * 4 + i, y * 4 + j, c.W)];
           for (int k = 0; k < 3; ++k) sum[k] += (p >> (24 - 8 * k)) & 0xFFu;
         }
       small.Set(x, y, ((sum[0] / 16) << 24) | ((sum[1] / 16) << 16) | ((sum[2] / 16) << 8) | 0xFFu);

@@ -111,5 +111,7 @@ cpu_over() {
 audio_bytes() { stat -c %s "$1/audio.raw"; }
 # Pixels that differ between two pictures inside a box.
 changed() {
-  compare -metric AE -fuzz 2% <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1 || true
+  convert "$1" -crop "$3" +repage "$WORK/a.png"
+  convert "$2" -crop "$3" +repage "$WORK/b.png"
+  compare -metric AE -fuzz 2% "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true
 }

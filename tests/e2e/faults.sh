@@ -48,13 +48,14 @@ restored=$(cpu_over 1.5)
 [ "$minimised" -lt $((running / 4 + 2)) ] || fail "frames ran while minimised ($running vs $minimised ticks)"
 [ "$restored" -gt $((minimised * 2 + 2)) ] || fail "frames did not come back after the restore ($restored ticks)"
 
-xclock &
+xclock 2>/dev/null &
 other=$!
 sleep 1
-xdotool search --sync --onlyvisible --class xclock windowactivate 2>/dev/null || true
+# The window manager will not raise another window over a full-screen one; give it the focus directly.
+xdotool windowfocus --sync "$(xdotool search --sync --onlyvisible --class xclock | head -n 1)"
 sleep 0.5
 unfocused=$(cpu_over 1.5)
-xdotool windowactivate "$GAME_WINDOW"
+xdotool windowfocus --sync "$GAME_WINDOW"
 sleep 0.5
 refocused=$(cpu_over 1.5)
 kill "$other" 2>/dev/null || true

@@ -16,7 +16,7 @@ xdotool click 3
 sleep 1.5
 after=$(shot after-walk)
 moved=$(changed "$before" "$after" 400x300+440+362)
-[ "${moved%% *}" -gt 2000 ] || fail "the view did not glide with the walking person ($moved pixels changed)"
+[ "${moved%% *}" -gt 30000 ] || fail "the view did not glide with the walking person ($moved pixels changed)"
 ring=$(fraction "$after" 100x60+590+500 "g > 0.6 && r < 0.5 && b < 0.5")
 gt "$ring" 0.005 || fail "the walking person is not kept at the centre ($ring)"
 # Three steps of about 100 ms each: every 100 ms window of the walk holds footstep energy.

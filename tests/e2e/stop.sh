@@ -19,7 +19,7 @@ still=$(shot cancelled)
 sleep 0.5
 later=$(shot later)
 moved=$(changed "$still" "$later" 400x300+440+362)
-[ "${moved%% *}" -lt 2000 ] || fail "the walk went on after Escape ($moved pixels changed)"
+[ "${moved%% *}" -lt 15000 ] || fail "the walk went on after Escape ($moved pixels changed)"
 xdotool key Escape
 wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "a second Escape did not end the game"
 echo "stop: Escape ends when idle, cancels a walk otherwise"

@@ -39,6 +39,7 @@ constexpr TStamp Flower{{"ll", "ld", "s.", "", ""}, 0, 2};
 constexpr TStamp FlowerSmall{{"l", "s", "", "", ""}, 0, 1};
 constexpr TStamp Wave{{".llll.", "d....d", "", "", ""}, 2, 0};
 constexpr TStamp WaveSmall{{"lll", "", "", "", ""}, 1, 0};
+constexpr TStamp Glint{{"ll", "", "", "", ""}, 0, 0};
 
 class TTerrainArt {
 public:
@@ -159,11 +160,17 @@ private:
         fill([&](int x, int y) {
           return 2.7 + Field(kind, x, y, {{0, 2, 0.35}, {1, 3, 0.3}, {2, 0, 0.2}, {1, -3, 0.2}});
         });
-        int i = 0;
-        for (auto [x, y] : Spots(kind, 5, 7, 10)) {
-          const bool big = i++ % 2 == 0;
-          Stamp(t, big ? Wave : WaveSmall, x, y, [&](char c) { return c == 'd' ? top(1) : big ? top(6) : top(5); });
-        }
+        // Ripple crests: thin runs where a slow swell peaks, broken up by a cross wave.
+        for (int y = 0; y < 45; ++y)
+          for (int x = 0; x < 60; ++x) {
+            if (!tile::InFace(x, y)) continue;
+            const double swell = tile::FaceWave(x, y, 1, 5, 0.3) + 0.45 * tile::FaceWave(x, y, 2, -4, 1.1);
+            const double breakup = tile::FaceWave(x, y, 3, 1, 2.4) + 0.6 * tile::FaceWave(x, y, 5, -3, 0.2);
+            if (swell > 1.05 && breakup > 0.1) t.Set(x, y, breakup > 0.9 ? Pal.Foam(0) : top(5));
+            else if (swell > 0.8 && swell <= 1.05 && breakup > 0.4) t.Set(x, y, top(4));
+            else if (swell < -1.15 && breakup < -0.2) t.Set(x, y, top(1));
+          }
+        for (auto [x, y] : Spots(kind, 5, 1, 20)) Stamp(t, Glint, x, y, [&](char) { return Pal.Foam(0); });
         break;
       }
       default: {
@@ -293,6 +300,7 @@ private:
         const int y = tile::EdgeRow(x) + s;
         const int r = (s - 1) % tile::SidePeriod;
         double v = (left ? 4.2 : 2.2) + Strata(kind, u, r);
+        if (kind == sheet::WaterKind) v = (left ? 3.4 : 2.0) - 0.12 * s;  // deep water, darker below
         const auto level = static_cast<int>(std::floor(v + Dither.AtSide(u, r)));
         std::uint8_t c = side(level);
         if (s == 1) c = TopLip(kind, u, left, c);
@@ -306,7 +314,6 @@ private:
     switch (kind) {
       case 2:
       case 3: return Pal.Top[static_cast<std::size_t>(kind)](left ? 2 : 1);
-      case 4: return Pal.Foam(left ? 1 : 0);
       case 5: return Pal.Top[5](left ? 6 : 4);
       case 1: return Pal.Top[1](left ? 5 : 3);
       default: return (u % 7 == 3) ? Pal.Moss(1) : fallback;

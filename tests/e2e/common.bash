@@ -7,6 +7,9 @@ fi
 set -euo pipefail
 
 GAME_BIN=$(readlink -f "$1")
+# Mesa's and D-Bus's exit-time leaks sit in modules already unloaded, where no suppression can
+# name them; leaks of our own are the unit tests' to find.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WORK=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 GAME_PID=""

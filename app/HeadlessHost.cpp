@@ -50,7 +50,7 @@ std::vector<std::uint32_t> THeadlessHost::Pixels() {
   for (std::uint32_t y = 0; y < desc.Height; ++y)
     for (std::uint32_t x = 0; x < desc.Width; ++x) {
       std::uint16_t p;
-      std::memcpy(&p, static_cast<const std::uint8_t*>(desc.Surface) + y * desc.Pitch + x * 2, 2);
+      std::memcpy(&p, static_cast<const std::uint8_t*>(desc.Surface) + static_cast<std::ptrdiff_t>(y) * desc.Pitch + static_cast<std::ptrdiff_t>(x) * 2, 2);
       std::uint8_t r, g, b;
       UnpackColor(desc.PixelFormat, p, r, g, b);
       rgba.push_back((std::uint32_t{r} << 24) | (std::uint32_t{g} << 16) | (std::uint32_t{b} << 8) | 0xFF);

@@ -60,7 +60,8 @@ struct TBenchWorld {
 };
 
 constexpr TRect Tile{180, 137, 240, 182};  // kind 3, both edge bits
-constexpr std::int64_t TileBytes = 60 * 45 * 2;
+constexpr std::int64_t TileBytes = std::int64_t{60} * 45 * 2;
+constexpr std::size_t FrameBytes = std::size_t{640} * 480 * 2;
 
 template <void (TSystem::*Blitter)(std::int32_t, std::int32_t, std::int32_t, TRect, bool)>
 void BM_SoftwareBlit(benchmark::State& state) {
@@ -78,10 +79,11 @@ BENCHMARK_TEMPLATE(BM_SoftwareBlit, &TSystem::BlitThreeQuarter)->Name("BM_BlitTh
 BENCHMARK_TEMPLATE(BM_SoftwareBlit, &TSystem::BlitScreenDoor)->Name("BM_BlitScreenDoor");
 
 void BM_MemcpyTileRows(benchmark::State& state) {
-  std::vector<std::uint8_t> source(640 * 480 * 2, 1), dest(640 * 480 * 2);
+  std::vector<std::uint8_t> source(FrameBytes, 1), dest(FrameBytes);
   for (auto _ : state) {
     for (int row = 0; row < 45; ++row)
-      std::memcpy(dest.data() + (200 + row) * 1280 + 540, source.data() + (137 + row) * 1280 + 360, 120);
+      std::memcpy(dest.data() + static_cast<std::ptrdiff_t>(200 + row) * 1280 + 540,
+                  source.data() + static_cast<std::ptrdiff_t>(137 + row) * 1280 + 360, 120);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * TileBytes);
@@ -113,7 +115,7 @@ void BM_MemsetOfTheSceneBytes(benchmark::State& state) {
       const int x = centre.X + c - (r + 21) / 2, y = centre.Y + c + (r + 20) / 2;
       if (map.GetCell(Light, x, y) || map.GetCell(Explored, x, y)) pictures += map.GetCell(Height, x, y) + 1;
     }
-  const std::size_t bytes = 640 * 480 * 2 + static_cast<std::size_t>(pictures) * TileBytes;
+  const std::size_t bytes = FrameBytes + static_cast<std::size_t>(pictures * TileBytes);
   std::vector<std::uint8_t> buffer(bytes);
   for (auto _ : state) {
     std::memset(buffer.data(), static_cast<int>(state.iterations() & 0xFF), buffer.size());

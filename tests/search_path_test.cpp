@@ -9,7 +9,7 @@
 namespace {
 struct TGrid {
   int Width = 50, Height = 50;
-  std::vector<std::uint8_t> Cells = std::vector<std::uint8_t>(50 * 50, 0);
+  std::vector<std::uint8_t> Cells = std::vector<std::uint8_t>(std::size_t{50} * 50, 0);
   void Block(int x, int y) { Cells[static_cast<std::size_t>(y) * Width + x] = 1; }
   std::string Path(TPoint start, TPoint goal) const {
     auto search = std::make_unique<TSearchPath>(Width, Height, Cells.data());
@@ -77,7 +77,7 @@ TEST(SearchPathTest, GoalsBeyondTheStorageNeverWriteOutsideIt) {
   // A full-size grid puts goals at -1 and 100 right beside open cells.
   TGrid big;
   big.Width = big.Height = 100;
-  big.Cells.assign(100 * 100, 0);
+  big.Cells.assign(std::size_t{100} * 100, 0);
   const std::string east = big.Path({50, 50}, {100, 50});
   EXPECT_EQ(east, Repeat('8', 50));
   EXPECT_EQ(big.Path({50, 50}, {50, -1}), Repeat('4', 51));

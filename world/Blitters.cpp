@@ -163,10 +163,10 @@ void SoftwareBlit(TSystem& system, std::int32_t x, std::int32_t y, std::int32_t 
   }
   const int bytes = BytesPerPixel;
   // Only pixels that lie on both surfaces in the expected size are touched.
-  const std::int32_t width = std::min<std::int64_t>({rect.Right - rect.Left, std::int64_t{src.Width} - rect.Left,
-                                                     std::int64_t{dst.Width} - x});
-  const std::int32_t height = std::min<std::int64_t>({rect.Bottom - rect.Top, std::int64_t{src.Height} - rect.Top,
-                                                      std::int64_t{dst.Height} - y});
+  const auto width = static_cast<std::int32_t>(std::min<std::int64_t>(
+      {rect.Right - rect.Left, std::int64_t{src.Width} - rect.Left, std::int64_t{dst.Width} - x}));
+  const auto height = static_cast<std::int32_t>(std::min<std::int64_t>(
+      {rect.Bottom - rect.Top, std::int64_t{src.Height} - rect.Top, std::int64_t{dst.Height} - y}));
   const bool sizesMatch = static_cast<int>(src.PixelFormat.RGBBitCount) == 8 * bytes &&
                           static_cast<int>(dst.PixelFormat.RGBBitCount) == 8 * bytes;
   if (sizesMatch && width > 0 && height > 0) {

@@ -27,10 +27,10 @@ bool MoveOrder(std::int32_t number, TPoint target) {
   const TMap& map = *GameSystem->Map;
   const TPoint origin{person.X - MoveWindow / 2, person.Y - MoveWindow / 2};
 
-  std::array<std::uint8_t, MoveWindow * MoveWindow> window{};
+  std::array<std::uint8_t, MoveWindowCells> window{};
   for (int r = 0; r < MoveWindow; ++r)
     for (int c = 0; c < MoveWindow; ++c)
-      if (!map.CanStep(person.X, person.Y, origin.X + c, origin.Y + r)) window[r * MoveWindow + c] = 1;
+      if (!map.CanStep(person.X, person.Y, origin.X + c, origin.Y + r)) window[static_cast<std::size_t>(r) * MoveWindow + c] = 1;
   // The person's own number blocks its cell, but the search must start from an open cell.
   window[(MoveWindow / 2) * MoveWindow + MoveWindow / 2] = 0;
 

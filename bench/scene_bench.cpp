@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "media/DDUtils.h"
+#include "app/HeadlessHost.h"
 #include "platform/KeyState.h"
 #include "platform/Random.h"
 #include "world/GameSystem.h"
@@ -12,36 +12,6 @@
 #include "world/Host.h"
 
 namespace {
-class TBenchHost : public TWorldHost, public TSoundPort {
- public:
-  TBenchHost() {
-    DirectDrawCreate(Device);
-    Device->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
-    Device->SetDisplayMode(640, 480, 16, 0, 0);
-    TSurfaceDesc desc;
-    desc.Flags = SdCaps | SdWidth | SdHeight;
-    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-    desc.Width = 640;
-    desc.Height = 480;
-    Device->CreateSurface(desc, BackBuffer);
-    SpriteSheets[1] = LoadBitmapSurface(Device, "Vuro1", 0, 0, true);
-    SpriteSheets[1]->SetColorKey(ColorKeySrcBlt, 0, 0);
-    PixelFormat = 2;
-    BytesPerPixel = 2;
-    Basic = this;
-  }
-  ~TBenchHost() override { Basic = nullptr; }
-  TBenchHost(const TBenchHost&) = delete;
-  TBenchHost& operator=(const TBenchHost&) = delete;
-  TSoundPort& SoundPort() override { return *this; }
-  void SetPan(std::int32_t, std::int32_t) override {}
-  void Play(std::int32_t) override {}
-  void Close() override {}
-  bool CheckResult(HRESULT result) override { return result != DDERR_WASSTILLDRAWING; }
-  void PresentFrame() override {}
-  TRef<TDirectDraw> Device;
-};
-
 // The shipped world, every cell explored, persons placed by the map file.
 struct TBenchWorld {
   TBenchWorld() {
@@ -65,7 +35,7 @@ constexpr std::size_t FrameBytes = std::size_t{640} * 480 * 2;
 
 template <void (TSystem::*Blitter)(std::int32_t, std::int32_t, std::int32_t, TRect, bool)>
 void BM_SoftwareBlit(benchmark::State& state) {
-  TBenchHost host;
+  THeadlessHost host;
   TBenchWorld world;
   for (auto _ : state) {
     (GameSystem.get()->*Blitter)(300, 200, 1, Tile, false);
@@ -91,7 +61,7 @@ void BM_MemcpyTileRows(benchmark::State& state) {
 BENCHMARK(BM_MemcpyTileRows);
 
 void BM_DrawScene(benchmark::State& state) {
-  TBenchHost host;
+  THeadlessHost host;
   TBenchWorld world;
   for (auto _ : state) {
     GameSystem->DrawScene();
@@ -103,7 +73,7 @@ BENCHMARK(BM_DrawScene)->Unit(benchmark::kMicrosecond);
 // What the frame writes: the clear of the back buffer and every pixel the tiles and persons
 // cover, counted once per drawn picture.
 void BM_MemsetOfTheSceneBytes(benchmark::State& state) {
-  TBenchHost host;
+  THeadlessHost host;
   TBenchWorld world;
   // Count the pictures DrawScene draws, by replaying its visibility rule.
   std::int64_t pictures = 0;

@@ -1,5 +1,7 @@
 #include "display/BlitKernels.h"
 
+#include "display/PixelAccess.h"
+
 #include <cstring>
 #include <functional>
 
@@ -8,39 +10,6 @@
 #endif
 
 namespace {
-
-template <int Bytes>
-std::uint32_t Load(const std::uint8_t* p) {
-  if constexpr (Bytes == 1) {
-    return *p;
-  } else if constexpr (Bytes == 2) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  } else if constexpr (Bytes == 3) {
-    return p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
-  } else {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
-}
-
-template <int Bytes>
-void Store(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (Bytes == 1) {
-    *p = static_cast<std::uint8_t>(v);
-  } else if constexpr (Bytes == 2) {
-    const auto w = static_cast<std::uint16_t>(v);
-    std::memcpy(p, &w, 2);
-  } else if constexpr (Bytes == 3) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-  } else {
-    std::memcpy(p, &v, 4);
-  }
-}
 
 // Eight bytes at a time: a lane-wise "differs from the key" test without branches per pixel,
 // so runs of transparent pixels cost one compare per word.
@@ -72,14 +41,27 @@ void KeyedRowExact(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t width,
     }
   }
   for (; i < width; ++i) {
-    const std::uint32_t v = Load<Bytes>(s + i * Bytes);
-    if (((v ^ key) & mask) != 0) Store<Bytes>(d + i * Bytes, v);
+    const std::uint32_t v = LoadPixel<Bytes>(s + i * Bytes);
+    if (((v ^ key) & mask) != 0) StorePixel<Bytes>(d + i * Bytes, v);
   }
 }
 
 #if defined(__SSE2__)
 // Sixteen bytes at a time; returns how many pixels it did (whole blocks only). A flush-with-the-end
 // overlapping last block would read back bytes just stored, which stalls store forwarding.
+// The source pixels v where their keyed bits m differ from the key, the old pixels elsewhere.
+template <int Bytes>
+__m128i KeyedBlend(__m128i v, __m128i under, __m128i m, __m128i keys) {
+  __m128i transparent;
+  if constexpr (Bytes == 1)
+    transparent = _mm_cmpeq_epi8(m, keys);
+  else if constexpr (Bytes == 2)
+    transparent = _mm_cmpeq_epi16(m, keys);
+  else
+    transparent = _mm_cmpeq_epi32(m, keys);
+  return _mm_or_si128(_mm_and_si128(transparent, under), _mm_andnot_si128(transparent, v));
+}
+
 template <int Bytes>
 std::ptrdiff_t KeyedRowVector(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t width, std::uint32_t key, std::uint32_t mask) {
   constexpr int PerVector = 16 / Bytes;
@@ -98,33 +80,15 @@ std::ptrdiff_t KeyedRowVector(std::uint8_t* d, const std::uint8_t* s, std::ptrdi
   std::ptrdiff_t i = 0;
   for (; i + PerVector <= width; i += PerVector) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * Bytes));
-    const __m128i m = fullMask ? v : _mm_and_si128(v, masks);
-    __m128i transparent;
-    if constexpr (Bytes == 1)
-      transparent = _mm_cmpeq_epi8(m, keys);
-    else if constexpr (Bytes == 2)
-      transparent = _mm_cmpeq_epi16(m, keys);
-    else
-      transparent = _mm_cmpeq_epi32(m, keys);
     // No branch on the pixels: run edges fall anywhere, and mispredictions cost more than a blend.
     auto* out = reinterpret_cast<__m128i*>(d + i * Bytes);
-    const __m128i under = _mm_loadu_si128(out);
-    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(transparent, under), _mm_andnot_si128(transparent, v)));
+    _mm_storeu_si128(out, KeyedBlend<Bytes>(v, _mm_loadu_si128(out), fullMask ? v : _mm_and_si128(v, masks), keys));
   }
   // Then eight bytes the same way, so a 60-pixel row ends without a scalar loop.
   if (i + PerVector / 2 <= width) {
     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i * Bytes));
-    const __m128i m = fullMask ? v : _mm_and_si128(v, masks);
-    __m128i transparent;
-    if constexpr (Bytes == 1)
-      transparent = _mm_cmpeq_epi8(m, keys);
-    else if constexpr (Bytes == 2)
-      transparent = _mm_cmpeq_epi16(m, keys);
-    else
-      transparent = _mm_cmpeq_epi32(m, keys);
     auto* out = reinterpret_cast<__m128i*>(d + i * Bytes);
-    const __m128i under = _mm_loadl_epi64(out);
-    _mm_storel_epi64(out, _mm_or_si128(_mm_and_si128(transparent, under), _mm_andnot_si128(transparent, v)));
+    _mm_storel_epi64(out, KeyedBlend<Bytes>(v, _mm_loadl_epi64(out), fullMask ? v : _mm_and_si128(v, masks), keys));
     i += PerVector / 2;
   }
   return i;
@@ -135,9 +99,9 @@ template <int Bytes>
 void KeyedRowRange(std::uint8_t* d, const std::uint8_t* s, std::ptrdiff_t width, std::uint32_t low, std::uint32_t high,
                    std::uint32_t mask) {
   for (std::ptrdiff_t i = 0; i < width; ++i) {
-    const std::uint32_t v = Load<Bytes>(s + i * Bytes);
+    const std::uint32_t v = LoadPixel<Bytes>(s + i * Bytes);
     const std::uint32_t m = v & mask;
-    if (m < low || m > high) Store<Bytes>(d + i * Bytes, v);
+    if (m < low || m > high) StorePixel<Bytes>(d + i * Bytes, v);
   }
 }
 
@@ -170,12 +134,12 @@ void ScaleRows(TPixelSpan dest, TConstPixelSpan source, int width, int height, c
     std::uint8_t* d = dest.Pixels + static_cast<std::ptrdiff_t>(y) * dest.Pitch;
     const std::uint8_t* s = source.Pixels + static_cast<std::ptrdiff_t>(rows[y]) * source.Pitch;
     for (std::ptrdiff_t x = 0; x < width; ++x) {
-      const std::uint32_t v = Load<Bytes>(s + static_cast<std::ptrdiff_t>(columns[x]) * Bytes);
+      const std::uint32_t v = LoadPixel<Bytes>(s + static_cast<std::ptrdiff_t>(columns[x]) * Bytes);
       if (keyed) {
         const std::uint32_t m = v & mask;
         if (m >= low && m <= high) continue;
       }
-      Store<Bytes>(d + x * Bytes, v);
+      StorePixel<Bytes>(d + x * Bytes, v);
     }
   }
 }
@@ -209,10 +173,10 @@ void FillPixels(TPixelSpan dest, int width, int height, int bytesPerPixel, std::
   std::uint8_t* first = dest.Pixels;
   for (std::ptrdiff_t x = 0; x < width; ++x) {
     switch (bytesPerPixel) {
-      case 1: Store<1>(first + x, value); break;
-      case 2: Store<2>(first + x * 2, value); break;
-      case 3: Store<3>(first + x * 3, value); break;
-      default: Store<4>(first + x * 4, value); break;
+      case 1: StorePixel<1>(first + x, value); break;
+      case 2: StorePixel<2>(first + x * 2, value); break;
+      case 3: StorePixel<3>(first + x * 3, value); break;
+      default: StorePixel<4>(first + x * 4, value); break;
     }
   }
   const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "display/PixelAccess.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 #include "world/Host.h"
@@ -22,38 +27,6 @@ TDarkMasks MasksFor(std::uint8_t pixelFormat, int bytesPerPixel) {
   return {0x7BEF, 0x39E7};
 }
 
-template <int Bytes>
-std::uint32_t Load(const std::uint8_t* p) {
-  if constexpr (Bytes == 1) return *p;
-  if constexpr (Bytes == 2) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  if constexpr (Bytes == 3) return p[0] | (p[1] << 8) | (p[2] << 16);
-  if constexpr (Bytes == 4) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
-}
-
-template <int Bytes>
-void Store(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (Bytes == 3) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-  } else {
-    std::memcpy(p, &v, Bytes);
-  }
-}
-
-template <int Bytes>
-constexpr std::uint32_t Mask() {
-  return Bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * Bytes)) - 1;
-}
-
 struct TCopy {
   const std::uint8_t* Source;
   std::int32_t SourcePitch;
@@ -62,46 +35,60 @@ struct TCopy {
   std::int32_t X, Y, Width, Height;
 };
 
-// Copies `Lanes` pixels packed in one 64-bit word: transparent lanes keep the old value.
-template <int Bytes, class Op>
-std::uint64_t DarkenWord(std::uint64_t s, std::uint64_t d, Op op) {
-  constexpr int bits = 8 * Bytes;
-  constexpr std::uint64_t high = Bytes == 2 ? 0x8000800080008000ull : 0x8000000080000000ull;
-  constexpr std::uint64_t low = ~high;
-  // High bit of every lane that holds a non-zero pixel, widened to the whole lane.
-  const std::uint64_t opaque = ((((s & low) + low) | s) & high) >> (bits - 1);
-  const std::uint64_t keep = opaque * ((std::uint64_t{1} << bits) - 1);
-  return (op(s) & keep) | (d & ~keep);
+#if defined(__SSE2__)
+// Sixteen bytes of two- or four-byte pixels at a time: every lane darkened on its own (the masks
+// keep every channel to itself), transparent lanes keep the old value. Returns the pixels done.
+template <int Bytes, class VectorOp>
+std::int32_t DarkenVector(std::uint8_t* dst, const std::uint8_t* src, std::int32_t width, VectorOp op) {
+  constexpr std::int32_t perVector = 16 / Bytes;
+  const __m128i zero = _mm_setzero_si128();
+  std::int32_t i = 0;
+  for (; i + perVector <= width; i += perVector) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<std::ptrdiff_t>(i) * Bytes));
+    auto* out = reinterpret_cast<__m128i*>(dst + static_cast<std::ptrdiff_t>(i) * Bytes);
+    const __m128i transparent = Bytes == 2 ? _mm_cmpeq_epi16(s, zero) : _mm_cmpeq_epi32(s, zero);
+    const __m128i under = _mm_loadu_si128(out);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(transparent, under), _mm_andnot_si128(transparent, op(s))));
+  }
+  // Then eight bytes the same way, so a 60-pixel row ends without a scalar loop.
+  if (i + perVector / 2 <= width) {
+    const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + static_cast<std::ptrdiff_t>(i) * Bytes));
+    auto* out = reinterpret_cast<__m128i*>(dst + static_cast<std::ptrdiff_t>(i) * Bytes);
+    const __m128i transparent = Bytes == 2 ? _mm_cmpeq_epi16(s, zero) : _mm_cmpeq_epi32(s, zero);
+    const __m128i under = _mm_loadl_epi64(out);
+    _mm_storel_epi64(out, _mm_or_si128(_mm_and_si128(transparent, under), _mm_andnot_si128(transparent, op(s))));
+    i += perVector / 2;
+  }
+  return i;
 }
 
-// One clipped row loop for every darkening look; `op` turns opaque source pixels into what is
-// written. Two- and four-byte pixels go a 64-bit word at a time (the masks keep every channel,
-// and so every lane, to itself).
-template <int Bytes, class Op, class WordOp>
-void CopyRows(const TCopy& c, Op op, WordOp wordOp) {
-  constexpr int lanes = (Bytes == 2 || Bytes == 4) ? 8 / Bytes : 0;
+template <int Bytes>
+__m128i ShiftLanes(__m128i v, int bits) {
+  return Bytes == 2 ? _mm_srli_epi16(v, bits) : _mm_srli_epi32(v, bits);
+}
+
+template <int Bytes>
+__m128i AddLanes(__m128i a, __m128i b) {
+  return Bytes == 2 ? _mm_add_epi16(a, b) : _mm_add_epi32(a, b);
+}
+#endif
+
+// One clipped row loop for the darkening looks; `op` turns an opaque source pixel into what is
+// written, `vectorOp` does the same for sixteen bytes of pixels where the machine has SSE2.
+template <int Bytes, class Op, class VectorOp>
+void CopyRows(const TCopy& c, Op op, [[maybe_unused]] VectorOp vectorOp) {
   for (std::int32_t j = 0; j < c.Height; ++j) {
     const std::uint8_t* src = c.Source + static_cast<std::ptrdiff_t>(j) * c.SourcePitch;
     std::uint8_t* dst = c.Dest + static_cast<std::ptrdiff_t>(j) * c.DestPitch;
     std::int32_t i = 0;
-    if constexpr (lanes > 0) {
-      for (; i + lanes <= c.Width; i += lanes) {
-        std::uint64_t s, d;
-        std::memcpy(&s, src + static_cast<std::ptrdiff_t>(i) * Bytes, 8);
-        std::memcpy(&d, dst + static_cast<std::ptrdiff_t>(i) * Bytes, 8);
-        d = DarkenWord<Bytes>(s, d, wordOp);
-        std::memcpy(dst + static_cast<std::ptrdiff_t>(i) * Bytes, &d, 8);
-      }
-    }
+#if defined(__SSE2__)
+    if constexpr (Bytes == 2 || Bytes == 4) i = DarkenVector<Bytes>(dst, src, c.Width, vectorOp);
+#endif
     for (; i < c.Width; ++i) {
-      const std::uint32_t s = Load<Bytes>(src + static_cast<std::ptrdiff_t>(i) * Bytes);
-      if (s != 0) Store<Bytes>(dst + static_cast<std::ptrdiff_t>(i) * Bytes, op(s) & Mask<Bytes>());
+      const std::uint32_t s = LoadPixel<Bytes>(src + static_cast<std::ptrdiff_t>(i) * Bytes);
+      if (s != 0) StorePixel<Bytes>(dst + static_cast<std::ptrdiff_t>(i) * Bytes, op(s) & PixelMask<Bytes>());
     }
   }
-}
-
-constexpr std::uint64_t Replicate(std::uint32_t mask, int bytes) {
-  return bytes == 2 ? mask * 0x0001000100010001ull : std::uint64_t{mask} * 0x0000000100000001ull;
 }
 
 // Screen pixels with (x + 2y) mod 3 = 0: diagonals fixed to the screen, not to the picture.
@@ -111,25 +98,30 @@ void CopyScreenDoor(const TCopy& c) {
     const std::uint8_t* src = c.Source + static_cast<std::ptrdiff_t>(j) * c.SourcePitch;
     std::uint8_t* dst = c.Dest + static_cast<std::ptrdiff_t>(j) * c.DestPitch;
     for (std::int32_t i = (3 - (c.X + 2 * (c.Y + j)) % 3) % 3; i < c.Width; i += 3) {
-      const std::uint32_t s = Load<Bytes>(src + static_cast<std::ptrdiff_t>(i) * Bytes);
-      if (s != 0) Store<Bytes>(dst + static_cast<std::ptrdiff_t>(i) * Bytes, s);
+      const std::uint32_t s = LoadPixel<Bytes>(src + static_cast<std::ptrdiff_t>(i) * Bytes);
+      if (s != 0) StorePixel<Bytes>(dst + static_cast<std::ptrdiff_t>(i) * Bytes, s);
     }
   }
 }
 
 template <int Bytes>
 void CopyLook(const TCopy& c, TLook look, TDarkMasks m) {
-  const std::uint64_t half = Replicate(m.Half, Bytes), quarter = Replicate(m.Quarter, Bytes);
+#if defined(__SSE2__)
+  const __m128i half = _mm_set1_epi32(static_cast<int>(Bytes == 2 ? m.Half * 0x10001u : m.Half));
+  const __m128i quarter = _mm_set1_epi32(static_cast<int>(Bytes == 2 ? m.Quarter * 0x10001u : m.Quarter));
+  auto halfVector = [half](__m128i s) { return _mm_and_si128(ShiftLanes<Bytes>(s, 1), half); };
+  auto threeQuarterVector = [half, quarter](__m128i s) {
+    return AddLanes<Bytes>(_mm_and_si128(ShiftLanes<Bytes>(s, 1), half), _mm_and_si128(ShiftLanes<Bytes>(s, 2), quarter));
+  };
+#else
+  const int halfVector = 0, threeQuarterVector = 0;
+#endif
   switch (look) {
     case TLook::ScreenDoor: CopyScreenDoor<Bytes>(c); break;
-    case TLook::Half:
-      CopyRows<Bytes>(
-          c, [m](std::uint32_t s) { return (s >> 1) & m.Half; }, [half](std::uint64_t s) { return (s >> 1) & half; });
-      break;
+    case TLook::Half: CopyRows<Bytes>(c, [m](std::uint32_t s) { return (s >> 1) & m.Half; }, halfVector); break;
     case TLook::ThreeQuarter:
       CopyRows<Bytes>(
-          c, [m](std::uint32_t s) { return ((s >> 1) & m.Half) + ((s >> 2) & m.Quarter); },
-          [half, quarter](std::uint64_t s) { return ((s >> 1) & half) + ((s >> 2) & quarter); });
+          c, [m](std::uint32_t s) { return ((s >> 1) & m.Half) + ((s >> 2) & m.Quarter); }, threeQuarterVector);
       break;
   }
 }

@@ -172,24 +172,26 @@ TEST_F(BlittersTest, WideRowsDarkenEveryOpaquePixelAndKeepWhatLiesUnderTranspare
     std::uint8_t code;
   };
   const Case cases[] = {{"5-6-5", Rgb565Format, 2, 2}, {"5-5-5", Rgb555Format, 2, 3}, {"32-bit", Xrgb8888Format, 4, 7}};
+  // Widths that end in whole vectors, an eight-byte step and single pixels, for either size.
+  for (const int width : {11, 13})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::Message() << c.name << ", " << width << " pixels");
     UseFormat(c.format, c.bytes, c.code);
     const std::uint32_t top = c.bytes == 4 ? 0xFFFFFF : c.code == 3 ? 0x7FFF : 0xFFFF;
-    // Eleven pixels: whole 64-bit words and a tail, transparent ones in between.
+    // Opaque pixels with transparent ones in between.
     std::vector<std::uint32_t> row;
-    for (int i = 0; i < 11; ++i) row.push_back(i % 3 == 1 ? 0 : (top >> (i % 4)) | 1);
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < width; ++i) row.push_back(i % 3 == 1 ? 0 : (top >> (i % 4)) | 1);
+    for (int i = 0; i < width; ++i) {
       SetPixel(Sheet(), i, 0, row[static_cast<std::size_t>(i)]);
       SetPixel(Back(), 20 + i, 5, 0x21);
       SetPixel(Back(), 20 + i, 6, 0x21);
     }
-    GameSystem->BlitHalf(20, 5, 1, {0, 0, 11, 1}, true);
-    GameSystem->BlitThreeQuarter(20, 6, 1, {0, 0, 11, 1}, true);
+    GameSystem->BlitHalf(20, 5, 1, {0, 0, width, 1}, true);
+    GameSystem->BlitThreeQuarter(20, 6, 1, {0, 0, width, 1}, true);
     const TDarkMasksForTest m = c.bytes == 4 ? TDarkMasksForTest{0x7F7F7F, 0x3F3F3F}
                                : c.code == 3 ? TDarkMasksForTest{0x3DEF, 0x1CE7}
                                              : TDarkMasksForTest{0x7BEF, 0x39E7};
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < width; ++i) {
       const std::uint32_t s = row[static_cast<std::size_t>(i)];
       const std::uint32_t half = s ? (s >> 1) & m.Half : 0x21;
       const std::uint32_t threeQuarter = s ? ((s >> 1) & m.Half) + ((s >> 2) & m.Quarter) : 0x21;

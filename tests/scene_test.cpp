@@ -141,3 +141,12 @@ TEST_F(SceneTest, PersonHiddenBehindAColumnShowsThroughOnePixelInThree) {
       ASSERT_EQ(Pixel(Back(), x, y) == FrameColour, door) << x << "," << y;
     }
 }
+
+TEST_F(SceneTest, APacingOfZeroDrawsTheStepWithoutDividingByZero) {
+  Lit(50, 50);
+  Lit(51, 50);
+  Person(2).TryStep(1, 0);  // one tick into the step
+  WalkFrame = 0;            // the measured rate dropped below 2.5 frames a second
+  GameSystem->DrawScene();  // taken as one frame per step: the person is drawn a whole cell on
+  EXPECT_EQ(Pixel(Back(), Origin.X + 30, Origin.Y - 14 - 21), FrameColour);
+}

@@ -44,12 +44,17 @@ TSdlPresenter::~TSdlPresenter() {
 }
 
 int TSdlPresenter::WatchEvents(void* self, SDL_Event* event) {
-  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
-  {
-    auto* presenter = static_cast<TSdlPresenter*>(self);
+  auto* presenter = static_cast<TSdlPresenter*>(self);
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
     presenter->DeviceLost = true;
     presenter->TextureLost = true;
   }
+  // A full-screen display that is switched away from gives its surfaces up, as an exclusive
+  // mode does: the game restores them and reloads its pictures when it is back.
+  if (presenter->FullScreen && event->type == SDL_WINDOWEVENT &&
+      event->window.windowID == SDL_GetWindowID(presenter->Window) &&
+      (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST || event->window.event == SDL_WINDOWEVENT_MINIMIZED))
+    presenter->DeviceLost = true;
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "display/DirectDraw.h"
 #include "display/SdlPresenter.h"
@@ -122,7 +123,7 @@ TEST_F(SdlPresentation, FullScreenScalesTheModeIntoTheDesktopAndFlips) {
   EXPECT_LT(middle.r, 50);
 }
 
-TEST_F(SdlPresentation, RendererResetLosesEverySurfaceUntilRestored) {
+TEST_F(SdlPresentation, RendererResetOrSwitchingAwayLosesEverySurfaceUntilRestored) {
   Make(true);
   ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
   ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
@@ -137,9 +138,22 @@ TEST_F(SdlPresentation, RendererResetLosesEverySurfaceUntilRestored) {
   desc.Width = desc.Height = 16;
   ASSERT_EQ(Device->CreateSurface(desc, sheet), DD_OK);
 
+  // Renderer resets, and the full-screen window switched away from (focus lost, minimised).
+  std::vector<SDL_Event> losses;
   for (std::uint32_t type : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
     SDL_Event event{};
     event.type = type;
+    losses.push_back(event);
+  }
+  for (std::uint8_t what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    event.window.windowID = SDL_GetWindowID(Window);
+    losses.push_back(event);
+  }
+  for (SDL_Event& event : losses) {
+    SCOPED_TRACE(event.type == SDL_WINDOWEVENT ? static_cast<int>(event.window.event) : static_cast<int>(event.type));
     ASSERT_EQ(SDL_PushEvent(&event), 1);
     EXPECT_EQ(primary->Flip(nullptr, 0), DDERR_SURFACELOST);
     EXPECT_TRUE(sheet->IsLost());

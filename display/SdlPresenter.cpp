@@ -13,7 +13,8 @@ constexpr auto TimerInterval = std::chrono::microseconds(16667);  // 60 Hz when 
 // Refresh intervals a present that waits for the vertical blank can take (30 to 150 Hz).
 constexpr auto FastestRefresh = std::chrono::microseconds(6600);
 constexpr auto SlowestRefresh = std::chrono::microseconds(34000);
-constexpr int VsyncProbeFrames = 6;
+// Few enough that the probe stays a small part of the start-up.
+constexpr int VsyncProbeFrames = 3;
 
 TPixelFormat FromSdl(std::uint32_t sdlFormat) {
   int bpp = 0;

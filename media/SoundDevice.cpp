@@ -16,14 +16,14 @@ std::shared_ptr<TSoundDevice> TSoundDevice::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  TDeviceFormat spec;
-  if (Mix_QuerySpec(&spec.Frequency, &spec.Format, &spec.Channels) == 0) {
+  TDeviceFormat opened;
+  if (Mix_QuerySpec(&opened.Frequency, &opened.Format, &opened.Channels) == 0) {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   Mix_AllocateChannels(MixChannels);
-  return std::shared_ptr<TSoundDevice>(new TSoundDevice(spec));
+  return std::shared_ptr<TSoundDevice>(new TSoundDevice(opened));
 }
 
 TSoundDevice::~TSoundDevice() {

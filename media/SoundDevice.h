@@ -31,11 +31,11 @@ class TSoundDevice {
   TSoundDevice(const TSoundDevice&) = delete;
   TSoundDevice& operator=(const TSoundDevice&) = delete;
 
-  const TDeviceFormat& Format() const { return Spec; }
+  const TDeviceFormat& Format() const { return Opened; }
 
  private:
-  explicit TSoundDevice(const TDeviceFormat& spec) : Spec(spec) {}
-  TDeviceFormat Spec;
+  explicit TSoundDevice(const TDeviceFormat& opened) : Opened(opened) {}
+  TDeviceFormat Opened;
 };
 
 // The samples in the device's format, whole frames only; empty when they cannot be converted.

@@ -67,9 +67,8 @@ void TBasic::DDFormCreate() {
   Application.OnException = [this](const std::exception& error) { AppException(error); };
   Application.OnMinimize = [this] { FormMinimize(); };
   Application.OnRestore = [this] { FormOnRestore(); };
-  SetColor(0x000000);
-  // The window shows exactly the game's screen; in full screen the presenter then scales it
-  // onto the whole desktop.
+  // The window shows exactly the game's screen, on black (the presenter clears to black); in
+  // full screen the presenter then scales it onto the whole desktop.
   SetBounds(0, 0, ScreenWidth, ScreenHeight);
   SetBorderStyle(FullScreen ? TBorderStyle::None : TBorderStyle::Single);
 }

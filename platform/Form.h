@@ -24,7 +24,6 @@ class TForm {
   // Client area position and size; with a border the frame is drawn around it.
   void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
   void SetBorderStyle(TBorderStyle style);
-  void SetColor(std::uint32_t rgb) { Color = rgb; }
   // Hides the pointer over the window (the game draws its own).
   void SetCursorNone(bool none);
   void SetWindowState(TWindowState state);
@@ -52,6 +51,5 @@ class TForm {
   SDL_Window* Window = nullptr;
   TRect Bounds{0, 0, 179, 39};
   TBorderStyle Border = TBorderStyle::Single;
-  std::uint32_t Color = 0xF0F0F0;
   bool Closing = false;
 };

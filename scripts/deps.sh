@@ -5,7 +5,7 @@ velmora_packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-liberation2 fonts-liberation timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool imagemagick x11-apps sox
+  xvfb xauth openbox xdotool imagemagick x11-apps x11-utils sox
 )
 
 velmora_install_missing() {

@@ -19,12 +19,24 @@ moved=$(changed "$before" "$after" 400x300+440+362)
 [ "${moved%% *}" -gt 30000 ] || fail "the view did not glide with the walking person ($moved pixels changed)"
 ring=$(fraction "$after" 100x60+590+500 "g > 0.6 && r < 0.5 && b < 0.5")
 gt "$ring" 0.005 || fail "the walking person is not kept at the centre ($ring)"
-# Three steps of about 100 ms each: every 100 ms window of the walk holds footstep energy.
-window=$((44100 * 4 / 10))
-for step in 0 1 2; do
-  level=$(rms "$dir/audio.raw" 1 $((offset + step * window)) "$window")
-  gt "$level" 30 || fail "no footstep in step window $step (RMS $level)"
+# Three steps: three footsteps, each a jump of the level in 25 ms windows, whatever the frame rate.
+window=$((44100 * 4 / 40))
+levels=(0 0)
+onsets=0
+counted=0
+for k in $(seq 0 47); do
+  level=$(rms "$dir/audio.raw" 1 $((offset + k * window)) "$window")
+  levels+=("${level%.*}")
+  n=${#levels[@]}
+  low=$(( levels[n - 2] < levels[n - 3] ? levels[n - 2] : levels[n - 3] ))
+  if [ $((levels[n - 1] - low)) -gt 2500 ] && [ "$counted" = 0 ]; then
+    onsets=$((onsets + 1))
+    counted=1
+  else
+    counted=0
+  fi
 done
+[ "$onsets" -ge 3 ] || fail "only $onsets footsteps during a three-step walk (levels ${levels[*]})"
 
 # Keypad plus over a lit cell a little to the left: the cell's column grows.
 move_to 240 260
@@ -55,4 +67,4 @@ moved=$(changed "$still" "$scrolled" 1280x960+0+32)
 
 xdotool key F12
 wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "the game did not end cleanly"
-echo "play: walk, footsteps, raise, paint and scroll seen"
+echo "play: walk with $onsets footsteps, raise, paint and scroll seen"

@@ -118,3 +118,35 @@ changed() {
   convert "$2" -crop "$3" +repage "$WORK/b.png"
   compare -metric AE -fuzz 2% "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true
 }
+
+# Footsteps in the capture of folder $1 from byte $2 on, over $3 windows of 25 ms: each one is a
+# jump of the level from the quieter of the two windows before, whatever the frame rate.
+footsteps() {
+  local dir=$1 offset=$2 count=$3 window=$((44100 * 4 / 40))
+  local levels=(0 0) onsets=0 counted=0 k level n low
+  for k in $(seq 0 $((count - 1))); do
+    level=$(rms "$dir/audio.raw" 1 $((offset + k * window)) "$window")
+    levels+=("${level%.*}")
+    n=${#levels[@]}
+    low=$((levels[n - 2] < levels[n - 3] ? levels[n - 2] : levels[n - 3]))
+    if [ $((levels[n - 1] - low)) -gt 2500 ] && [ "$counted" = 0 ]; then
+      onsets=$((onsets + 1))
+      counted=1
+    else
+      counted=0
+    fi
+  done
+  echo "$onsets"
+}
+
+# The bright green of the selected person's ring, which no terrain has.
+RING="g > 0.78 && r < 0.4 && b < 0.4"
+
+# Screen position "x y" of the top-left of the selected person's green ring in a picture, or "none".
+ring_at() {
+  convert "$1" -crop 1280x960+0+32 +repage -fx "$RING ? 1 : 0" "$WORK/ring.png"
+  local box
+  box=$(convert "$WORK/ring.png" -trim -format "%w %h %X %Y" info: 2>/dev/null || echo "0 0 0 0")
+  set -- $box
+  if [ "$1" -le 1 ] || [ "$1" -gt 200 ]; then echo none; else echo "${3#+} $((${4#+} + 32))"; fi
+}

@@ -17,26 +17,11 @@ sleep 1.5
 after=$(shot after-walk)
 moved=$(changed "$before" "$after" 400x300+440+362)
 [ "${moved%% *}" -gt 30000 ] || fail "the view did not glide with the walking person ($moved pixels changed)"
-ring=$(fraction "$after" 100x60+590+500 "g > 0.6 && r < 0.5 && b < 0.5")
+ring=$(fraction "$after" 100x60+590+500 "$RING")
 gt "$ring" 0.005 || fail "the walking person is not kept at the centre ($ring)"
-# Three steps: three footsteps, each a jump of the level in 25 ms windows, whatever the frame rate.
-window=$((44100 * 4 / 40))
-levels=(0 0)
-onsets=0
-counted=0
-for k in $(seq 0 47); do
-  level=$(rms "$dir/audio.raw" 1 $((offset + k * window)) "$window")
-  levels+=("${level%.*}")
-  n=${#levels[@]}
-  low=$(( levels[n - 2] < levels[n - 3] ? levels[n - 2] : levels[n - 3] ))
-  if [ $((levels[n - 1] - low)) -gt 2500 ] && [ "$counted" = 0 ]; then
-    onsets=$((onsets + 1))
-    counted=1
-  else
-    counted=0
-  fi
-done
-[ "$onsets" -ge 3 ] || fail "only $onsets footsteps during a three-step walk (levels ${levels[*]})"
+# Three steps: three footsteps.
+onsets=$(footsteps "$dir" "$offset" 48)
+[ "$onsets" -ge 3 ] || fail "only $onsets footsteps during a three-step walk"
 
 # Keypad plus over a lit cell a little to the left: the cell's column grows.
 move_to 240 260

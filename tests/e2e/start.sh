@@ -11,7 +11,7 @@ echo "$geometry" | grep -q "Geometry: 1280x1024" || fail "not full screen: $geom
 picture=$(shot start)
 lit=$(fraction "$picture" 400x300+440+362 "r+g+b > 0.15")
 gt "$lit" 0.5 || fail "too little lit land around the centre ($lit)"
-ring=$(fraction "$picture" 100x60+590+500 "g > 0.6 && r < 0.5 && b < 0.5")
+ring=$(fraction "$picture" 100x60+590+500 "$RING")
 gt "$ring" 0.005 || fail "no green ring at the centre ($ring)"
 fog=$(fraction "$picture" 120x120+0+40 "r+g+b > 0.02")
 gt 0.05 "$fog" || fail "the far corner is not dark ($fog)"

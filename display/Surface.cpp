@@ -128,17 +128,17 @@ HRESULT TSurface::GetPixelFormat(TPixelFormat& format) {
 
 HRESULT TSurface::GetSurfaceDesc(TSurfaceDesc& desc) {
   if (Lost) return DDERR_SURFACELOST;
-  desc = TSurfaceDesc{};
-  desc.Flags = SdCaps | SdHeight | SdWidth | SdPitch | SdPixelFormat;
+  // Field by field rather than from a fresh temporary: the blitters lock twice per sprite, and
+  // copying a whole description in stalls the stores that follow.
+  desc.Size = sizeof(TSurfaceDesc);
+  desc.Flags = SdCaps | SdHeight | SdWidth | SdPitch | SdPixelFormat | (BackBuffer ? SdBackBufferCount : 0);
   desc.Width = Width;
   desc.Height = Height;
   desc.Pitch = Pitch;
+  desc.BackBufferCount = BackBuffer ? 1 : 0;
+  desc.Surface = nullptr;
   desc.PixelFormat = Format;
   desc.Caps = Caps;
-  if (BackBuffer) {
-    desc.Flags |= SdBackBufferCount;
-    desc.BackBufferCount = 1;
-  }
   return DD_OK;
 }
 

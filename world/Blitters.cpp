@@ -129,7 +129,6 @@ void CopyLook(const TCopy& c, TLook look, TDarkMasks m) {
 HRESULT LockRetried(TSurface& surface, TSurfaceDesc& desc) {
   HRESULT result;
   do {
-    desc = TSurfaceDesc{};
     result = surface.Lock(nullptr, desc, LockWait);
   } while (!Basic->CheckResult(result));
   return result;

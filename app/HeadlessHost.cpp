@@ -14,12 +14,7 @@ THeadlessHost::THeadlessHost() {
   DirectDrawCreate(Device);
   Device->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
   Device->SetDisplayMode(640, 480, 16, 0, 0);
-  TSurfaceDesc desc;
-  desc.Flags = SdCaps | SdWidth | SdHeight;
-  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-  desc.Width = 640;
-  desc.Height = 480;
-  if (Device->CreateSurface(desc, BackBuffer) != DD_OK) throw std::runtime_error("no back buffer");
+  if (Device->CreateSurface(OffscreenDesc(640, 480), BackBuffer) != DD_OK) throw std::runtime_error("no back buffer");
   SpriteSheets[1] = LoadBitmapSurface(Device, NumberedName("Vuro", 1), 0, 0, true);
   if (!SpriteSheets[1]) throw std::runtime_error("no sprite sheet");
   SpriteSheets[1]->SetColorKey(ColorKeySrcBlt, 0, 0);

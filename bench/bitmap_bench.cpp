@@ -15,13 +15,7 @@ struct TBackBuffer {
   TBackBuffer() {
     DirectDrawCreate(Device);
     Device->SetCooperativeLevel(nullptr, CoopNormal);
-    TSurfaceDesc desc;
-    desc.Flags = SdCaps | SdWidth | SdHeight | SdPixelFormat;
-    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-    desc.Width = BackWidth;
-    desc.Height = BackHeight;
-    desc.PixelFormat = Rgb565Format;
-    Device->CreateSurface(desc, Surface);
+    Device->CreateSurface(OffscreenDesc(BackWidth, BackHeight, &Rgb565Format), Surface);
     TSurfaceDesc locked;
     Surface->Lock(nullptr, locked, LockWait);
     Bytes = static_cast<std::size_t>(locked.Pitch) * locked.Height;

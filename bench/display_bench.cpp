@@ -35,12 +35,7 @@ struct TBenchSurfaces {
   explicit TBenchSurfaces(int bytes) : Bytes(bytes) {
     DirectDrawCreate(Device);
     Device->SetCooperativeLevel(nullptr, CoopNormal);
-    TSurfaceDesc desc;
-    desc.Flags = SdCaps | SdWidth | SdHeight | SdPixelFormat;
-    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-    desc.Width = 640;
-    desc.Height = 480;
-    desc.PixelFormat = bytes == 1 ? Palette8Format : Rgb565Format;
+    const TSurfaceDesc desc = OffscreenDesc(640, 480, bytes == 1 ? &Palette8Format : &Rgb565Format);
     Device->CreateSurface(desc, Sheet);
     Device->CreateSurface(desc, Back);
     Sheet->SetColorKey(ColorKeySrcBlt, 0, 0);

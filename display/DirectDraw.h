@@ -88,6 +88,18 @@ struct TSurfaceDesc {
   std::uint32_t Caps = 0;
 };
 
+// The description of an off-screen system-memory surface, in `format` or (without one) the
+// display's own.
+inline TSurfaceDesc OffscreenDesc(std::uint32_t width, std::uint32_t height, const TPixelFormat* format = nullptr) {
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdWidth | SdHeight | (format ? SdPixelFormat : 0);
+  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+  desc.Width = width;
+  desc.Height = height;
+  if (format) desc.PixelFormat = *format;
+  return desc;
+}
+
 struct TBltFx {
   std::uint32_t Size = sizeof(TBltFx);
   std::uint32_t FillColor = 0;  // raw pixel value in the destination's format

@@ -39,14 +39,8 @@ class DisplayTest : public WorldTest {
   }
 
   TRef<TSurface> MakeSurface(const TPixelFormat& format, std::uint32_t width, std::uint32_t height) {
-    TSurfaceDesc desc;
-    desc.Flags = SdCaps | SdWidth | SdHeight | SdPixelFormat;
-    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-    desc.Width = width;
-    desc.Height = height;
-    desc.PixelFormat = format;
     TRef<TSurface> surface;
-    EXPECT_EQ(Device->CreateSurface(desc, surface), DD_OK);
+    EXPECT_EQ(Device->CreateSurface(OffscreenDesc(width, height, &format), surface), DD_OK);
     return surface;
   }
 

@@ -345,14 +345,9 @@ TRef<TDirectDraw> Device() {
 }
 
 TRef<TSurface> MakeSurface(const TRef<TDirectDraw>& dd, int width, int height, const TPixelFormat& format) {
-  TSurfaceDesc desc;
-  desc.Flags = SdCaps | SdWidth | SdHeight | SdPixelFormat;
-  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-  desc.Width = static_cast<std::uint32_t>(width);
-  desc.Height = static_cast<std::uint32_t>(height);
-  desc.PixelFormat = format;
   TRef<TSurface> s;
-  EXPECT_EQ(dd->CreateSurface(desc, s), DD_OK);
+  EXPECT_EQ(dd->CreateSurface(OffscreenDesc(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), &format), s),
+            DD_OK);
   return s;
 }
 

@@ -17,14 +17,8 @@ struct TCanvasTest : ::testing::Test {
     ASSERT_EQ(DD->SetCooperativeLevel(nullptr, CoopNormal), DD_OK);
   }
   TRef<TSurface> MakeSurface(const TPixelFormat& format, std::uint32_t width = 200, std::uint32_t height = 40) {
-    TSurfaceDesc desc;
-    desc.Flags = SdCaps | SdWidth | SdHeight | SdPixelFormat;
-    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-    desc.Width = width;
-    desc.Height = height;
-    desc.PixelFormat = format;
     TRef<TSurface> s;
-    EXPECT_EQ(DD->CreateSurface(desc, s), DD_OK);
+    EXPECT_EQ(DD->CreateSurface(OffscreenDesc(width, height, &format), s), DD_OK);
     return s;
   }
   static bool Lockable(const TRef<TSurface>& s) {

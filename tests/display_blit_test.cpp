@@ -54,14 +54,10 @@ protected:
     ASSERT_EQ(Device->SetCooperativeLevel(nullptr, CoopNormal), DD_OK);
   }
   TPixels Make(int width, int height, const TPixelFormat& format = Rgb565Format) {
-    TSurfaceDesc desc;
-    desc.Flags = SdCaps | SdWidth | SdHeight | SdPixelFormat;
-    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-    desc.Width = static_cast<std::uint32_t>(width);
-    desc.Height = static_cast<std::uint32_t>(height);
-    desc.PixelFormat = format;
     TPixels p;
-    EXPECT_EQ(Device->CreateSurface(desc, p.Surface), DD_OK);
+    EXPECT_EQ(Device->CreateSurface(
+                  OffscreenDesc(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), &format), p.Surface),
+              DD_OK);
     p.Width = width;
     p.Height = height;
     p.Bytes = BytesPerPixelOf(format);

@@ -1,0 +1,59 @@
+#include "platform/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+TRegularFile::TRegularFile(const std::string& path) {
+  // Non-blocking, so that opening a FIFO with no writer returns at once instead of waiting.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    ::close(fd);
+    return;
+  }
+  Fd = fd;
+  FileSize = static_cast<std::uint64_t>(info.st_size);
+}
+
+TRegularFile::~TRegularFile() {
+  if (Fd >= 0) ::close(Fd);
+}
+
+TRegularFile::TRegularFile(TRegularFile&& other) noexcept
+    : Fd(std::exchange(other.Fd, -1)), FileSize(std::exchange(other.FileSize, 0)) {}
+
+TRegularFile& TRegularFile::operator=(TRegularFile&& other) noexcept {
+  if (this != &other) {
+    if (Fd >= 0) ::close(Fd);
+    Fd = std::exchange(other.Fd, -1);
+    FileSize = std::exchange(other.FileSize, 0);
+  }
+  return *this;
+}
+
+bool TRegularFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  if (Fd < 0 || offset > FileSize || out.size() > FileSize - offset) return false;
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::pread(Fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    // The file shrank since it was opened, or the disk failed.
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t limit) {
+  const TRegularFile file(path);
+  if (!file.IsOpen()) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(file.Size(), limit)));
+  if (!file.ReadAt(0, bytes)) return std::nullopt;
+  return bytes;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Data files opened so that they can never block: a FIFO, a device or a directory of the
+// same name counts as no file at all, and every read is bounded by the size found at open.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class TRegularFile {
+ public:
+  // Open only when `path` names a readable regular file; IsOpen() tells.
+  explicit TRegularFile(const std::string& path);
+  ~TRegularFile();
+  TRegularFile(const TRegularFile&) = delete;
+  TRegularFile& operator=(const TRegularFile&) = delete;
+  TRegularFile(TRegularFile&& other) noexcept;
+  TRegularFile& operator=(TRegularFile&& other) noexcept;
+
+  bool IsOpen() const { return Fd >= 0; }
+  // The size when opened; 0 for a file that is not open.
+  std::uint64_t Size() const { return FileSize; }
+  // Exactly out.size() bytes from `offset`; false when they are not all there.
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+ private:
+  int Fd = -1;
+  std::uint64_t FileSize = 0;
+};
+
+// The first min(size, limit) bytes of a regular file; nullopt when there is no regular file
+// to read or the read fails.
+std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t limit);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DisplayFixture.h"
 #include "platform/Cursor.h"
 #include "world/GameFrame.h"
@@ -36,7 +38,28 @@ class GameFrameTest : public SolidSheetTest {
   TView View() const {
     return {GameSystem->FreeView, GameSystem->ViewX, GameSystem->ViewY, GameSystem->ScrollX, GameSystem->ScrollY};
   }
+  // The smallest rectangle holding every back-buffer pixel of the colour; empty when none.
+  TRect Box(std::uint32_t colour) {
+    TRect box{640, 480, 0, 0};
+    WithPixels(Back(), [&](std::uint8_t* p, std::int32_t pitch) {
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          std::uint16_t v;
+          std::memcpy(&v, p + static_cast<std::ptrdiff_t>(y) * pitch + x * 2, 2);
+          if (v != colour) continue;
+          box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+        }
+    });
+    return box.Right == 0 ? TRect{} : box;
+  }
+  // The second pointer picture in a colour of its own, so the two can be told apart.
+  static constexpr std::uint32_t SecondPointerColour = 0x07FF;
+  void PaintSecondPointer() { Paint({435, 16, 453, 34}, SecondPointerColour); }
 };
+
+static std::ostream& operator<<(std::ostream& o, const TRect& r) {
+  return o << "(" << r.Left << ", " << r.Top << ")-(" << r.Right << ", " << r.Bottom << ")";
+}
 
 TEST_F(GameFrameTest, FirstEdgePushDetachesTheViewWhereThePersonStands) {
   Place(1, 40, 60);
@@ -179,4 +202,77 @@ TEST_F(GameFrameTest, LightIsRebuiltAfterTheFrameIsDrawn) {
   EXPECT_EQ(Count(TileColour(0)), 0);           // the first frame drew the map file's light: none
   GameFrame();
   EXPECT_GT(Count(TileColour(0)), 0);
+}
+
+// The diamonds sit on the box of the cell under the mouse and the pointer on the mouse itself,
+// both moved by the offsets the scene of the frame was drawn with; the height is the one from
+// before this frame's edits.
+TEST_F(GameFrameTest, CursorAndPointerLandWhereTheSceneWasDrawn) {
+  struct Case {
+    const char* name;
+    TPoint cell;
+    std::uint8_t height;
+    TPoint scroll;  // free-view offsets before the frame
+    int key;        // pressed (keypad) or held (arrow) in the frame; 0 for none
+    TPoint nudge;   // mouse from the middle of the cell's box
+    bool yellow;
+    std::int32_t raised;  // rows the red diamond sits above the ground
+    std::uint8_t heightAfter;
+  };
+  const Case cases[] = {
+      {"flat cell", {52, 50}, 0, {0, 0}, 0, {0, 0}, false, 0, 0},
+      {"raised by one: the red overlaps the yellow", {52, 50}, 1, {0, 0}, 0, {-9, 4}, true, 13, 1},
+      {"raised by two", {52, 50}, 2, {0, 0}, 0, {6, -5}, true, 26, 2},
+      {"scrolled view", {53, 49}, 2, {-20, 10}, 0, {8, -4}, true, 26, 2},
+      {"plus in the same frame", {52, 50}, 0, {0, 0}, VK_ADD, {0, 0}, false, 0, 1},
+      {"minus in the same frame", {52, 50}, 3, {0, 0}, VK_SUBTRACT, {0, 0}, true, 39, 2},
+      // (45, 45) has its box's left corner on the screen's left edge; the offsets move on.
+      {"arrow held at the left edge", {45, 45}, 1, {-20, 10}, VK_UP, {-30, 0}, true, 13, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    PaintSecondPointer();
+    GameSystem->FreeView = true;
+    GameSystem->ViewX = GameSystem->ViewY = 50;
+    GameSystem->ScrollX = c.scroll.X;
+    GameSystem->ScrollY = c.scroll.Y;
+    Map().SetCell(Height, c.cell.X, c.cell.Y, c.height);
+    PointAt(c.cell);
+    const TPoint box = Map().MapToScreen(c.cell);
+    const TPoint mouse{box.X + 30 + c.nudge.X, box.Y + 14 + c.nudge.Y};
+    CursorTableMove(mouse);
+    if (c.key == VK_UP)
+      KeyTableDown(c.key);
+    else if (c.key != 0)
+      Press(c.key);
+    GameFrame();
+
+    const TPoint ground{box.X - c.scroll.X, box.Y - c.scroll.Y};
+    const TRect red{ground.X, ground.Y - c.raised, ground.X + 64, ground.Y - c.raised + 23};
+    EXPECT_EQ(Box(RedColour), red);
+    // Drawn first, the yellow one shows below the red one.
+    const TRect yellow{ground.X, std::max(ground.Y, red.Bottom), ground.X + 64, ground.Y + 23};
+    EXPECT_EQ(Box(YellowColour), c.yellow ? yellow : TRect{});
+    const TPoint pointer{mouse.X - c.scroll.X, mouse.Y - c.scroll.Y};
+    EXPECT_EQ(Box(SecondPointerColour), (TRect{pointer.X, pointer.Y, pointer.X + 18, pointer.Y + 18}));
+    EXPECT_EQ(Map().GetCell(Height, c.cell.X, c.cell.Y), c.heightAfter);
+    if (c.key == VK_UP) {
+      EXPECT_NE(View(), (TView{true, 50, 50, c.scroll.X, c.scroll.Y}));
+    }
+  }
+}
+
+TEST_F(GameFrameTest, PointerPicturesTakeTurnsFrameByFrame) {
+  PaintSecondPointer();
+  PointAt({52, 50});
+  const TPoint mouse = GetCursorPos();
+  const TRect pointer{mouse.X, mouse.Y, mouse.X + 18, mouse.Y + 18};
+  for (int frame : {1, 0, 1, 0}) {
+    SCOPED_TRACE(frame);
+    GameFrame();
+    EXPECT_EQ(GameSystem->CursorFrame, frame);
+    EXPECT_EQ(Box(frame == 1 ? SecondPointerColour : PointerColour), pointer);
+    EXPECT_EQ(Box(frame == 1 ? PointerColour : SecondPointerColour), TRect{});
+  }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "WorldFixture.h"
 
 using PersonTest = WorldTest;
@@ -75,14 +78,16 @@ TEST_F(PersonTest, PacingValuesOfOneOrLessFinishAtTheFirstTick) {
 }
 
 TEST_F(PersonTest, SelectedPersonSideStepsWhenBlocked) {
+  // The person ends facing the side it steps to, not the blocked cell.
   struct Case {
     TPoint blocked, first, second;
+    std::uint8_t firstFacing, secondFacing;
   };
   const Case cases[] = {
-      {{0, -1}, {1, 0}, {-1, 0}},
-      {{0, 1}, {-1, 0}, {1, 0}},
-      {{-1, 0}, {0, -1}, {0, 1}},
-      {{1, 0}, {0, 1}, {0, -1}},
+      {{0, -1}, {1, 0}, {-1, 0}, 3, 0},
+      {{0, 1}, {-1, 0}, {1, 0}, 0, 3},
+      {{-1, 0}, {0, -1}, {0, 1}, 2, 1},
+      {{1, 0}, {0, 1}, {0, -1}, 1, 2},
   };
   for (const Case& c : cases) {
     for (bool firstOpen : {true, false}) {
@@ -98,7 +103,30 @@ TEST_F(PersonTest, SelectedPersonSideStepsWhenBlocked) {
       EXPECT_EQ(p.StepX, expected.X);
       EXPECT_EQ(p.StepY, expected.Y);
       EXPECT_EQ(Map().GetCell(Occupant, 50 + expected.X, 50 + expected.Y), 101);
+      EXPECT_EQ(p.Direction, firstOpen ? c.firstFacing : c.secondFacing);
     }
+  }
+}
+
+TEST_F(PersonTest, WalledInTheSelectedPersonFacesTheBlockedCell) {
+  struct Case {
+    TPoint blocked;
+    std::uint8_t facing;
+  };
+  const Case cases[] = {{{0, -1}, 2}, {{0, 1}, 1}, {{-1, 0}, 0}, {{1, 0}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blocked (" << c.blocked.X << ", " << c.blocked.Y << ")");
+    SetUp();
+    // The blocked cell and both cells beyond it diagonally: neither side step passes.
+    const TPoint beyond{50 + c.blocked.X, 50 + c.blocked.Y};
+    Map().SetCell(Height, beyond.X, beyond.Y, 5);
+    Map().SetCell(Height, beyond.X - c.blocked.Y, beyond.Y + c.blocked.X, 5);
+    Map().SetCell(Height, beyond.X + c.blocked.Y, beyond.Y - c.blocked.X, 5);
+    TPerson& p = Person(1);
+    p.Direction = c.facing == 0 ? 3 : 0;  // facing elsewhere before
+    p.TryStep(c.blocked.X, c.blocked.Y);
+    EXPECT_FALSE(p.Moving);
+    EXPECT_EQ(p.Direction, c.facing);
   }
 }
 
@@ -274,4 +302,38 @@ TEST_F(PersonTest, UpdateLightsAroundTheCellBeingLeft) {
   Frame();
   EXPECT_EQ(Map().GetCell(Light, 50 - 5, 50 - 3), 2);  // d = 34 from (50, 50)
   EXPECT_EQ(Map().GetCell(Light, 51 + 5, 50 + 3), 0);
+}
+
+TEST_F(PersonTest, WandererTriesTheFourStepsEquallyAndNeverADiagonal) {
+  // Person 2 alone, on open ground: every try begins a step, which is taken back at once so the
+  // next try starts from the same cell.
+  std::map<std::pair<std::int32_t, std::int32_t>, int> tried;
+  int tries = 0;
+  int frames = 0;
+  for (std::uint32_t seed : {1u, 77u, 4242u}) {
+    RandSeed(seed);
+    for (int i = 0; i < 15000; ++i, ++frames) {
+      TPerson& p = Person(2);
+      p.Update();
+      if (!p.Moving) continue;
+      ++tries;
+      ++tried[{p.StepX, p.StepY}];
+      Map().SetCell(Occupant, p.X + p.StepX, p.Y + p.StepY, 0);
+      p.Moving = false;
+      p.StepX = p.StepY = 0;
+    }
+  }
+  EXPECT_EQ(Host.Recorder.Plays, tries);  // no try went nowhere
+  EXPECT_GT(tries, frames / 120);          // about one frame in a hundred
+  EXPECT_LT(tries, frames / 85);
+  const std::pair<std::int32_t, std::int32_t> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  int straight = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "(" << step.first << ", " << step.second << ")");
+    const int n = tried[step];
+    straight += n;
+    EXPECT_GT(n, tries * 20 / 100);
+    EXPECT_LT(n, tries * 30 / 100);
+  }
+  EXPECT_EQ(straight, tries);  // nothing else, diagonals included
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 #include "WorldFixture.h"
@@ -157,6 +163,57 @@ TEST_F(MapTest, ShortFileIsAClearErrorAndLeavesTheGridAlone) {
   }
   EXPECT_EQ(Map().GetCell(Height, 7, 7), 4);
   std::filesystem::remove(path);
+}
+
+TEST_F(MapTest, DamagedMessageNamesTheFileAndBothSizes) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, MapBytes - 1}) {
+    SCOPED_TRACE(size);
+    const std::string path = WriteTempFile("damaged.dat", MapFile(size));
+    try {
+      Map().LoadFromFile(path);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "The map file \"" + path + "\" is damaged: it holds " +
+                                               std::to_string(size) + " bytes where 50000 are needed.");
+    }
+    std::filesystem::remove(path);
+  }
+}
+
+// A FIFO with no writer, a folder or a device named Map.Dat is no map file: false at once, never
+// a wait in open() and never "damaged: 0 bytes". The constructor then makes a random map.
+TEST_F(MapTest, NoRegularFileIsNoMapFile) {
+  const auto folder = std::filesystem::temp_directory_path() / ("velmora_maps_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "folder" / "Map.Dat");
+  std::filesystem::create_directories(folder / "fifo");
+  const std::string fifo = (folder / "fifo" / "Map.Dat").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, (folder / "folder" / "Map.Dat").string(), std::string("/dev/null"),
+                                  (folder / "missing" / "Map.Dat").string()}) {
+    SCOPED_TRACE(path);
+    Map().SetCell(Height, 7, 7, 4);
+    auto load = std::async(std::launch::async, [&] { return Map().LoadFromFile(path); });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Free the blocked open with a writer that leaves at once, so the test fails instead of hanging.
+      const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      ADD_FAILURE() << "LoadFromFile waited on " << path;
+      try {
+        load.get();
+      } catch (const std::exception&) {
+      }
+      continue;
+    }
+    EXPECT_FALSE(load.get());
+    EXPECT_EQ(Map().GetCell(Height, 7, 7), 4);
+
+    const TMap random(path);
+    int common = 0;
+    for (int y = 0; y < MapSize; ++y)
+      for (int x = 0; x < MapSize; ++x) common += random.Cells[TMap::Index(Terrain, x, y)] == 3;
+    EXPECT_GT(common, 7000);  // about 81 % of a generated map
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MapTest, MissingFileReportsFalseAndLeavesTheGridAlone) {

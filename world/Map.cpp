@@ -1,12 +1,11 @@
 #include "world/Map.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/ExeFolder.h"
 #include "platform/Random.h"
+#include "platform/RegularFile.h"
 #include "world/GameSystem.h"
 #include "world/Person.h"
 
@@ -28,15 +27,13 @@ TMap::TMap(const std::string& path) {
 }
 
 bool TMap::LoadFromFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::vector<char> bytes(MapBytes);
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const auto got = static_cast<std::size_t>(file.gcount());
-  if (got < MapBytes)
-    throw std::runtime_error("The map file \"" + path + "\" is damaged: it holds " + std::to_string(got) +
+  // A FIFO, device or folder of that name is no map at all: opening it must not wait for a writer.
+  const auto bytes = ReadRegularFile(path, MapBytes);
+  if (!bytes) return false;
+  if (bytes->size() < MapBytes)
+    throw std::runtime_error("The map file \"" + path + "\" is damaged: it holds " + std::to_string(bytes->size()) +
                              " bytes where " + std::to_string(MapBytes) + " are needed.");
-  std::copy(bytes.begin(), bytes.end(), Cells.begin());
+  std::copy(bytes->begin(), bytes->end(), Cells.begin());
 
   if (GameSystem) {
     for (int n = 1; n <= 3; ++n) {

@@ -19,6 +19,9 @@ constexpr int Light = 4;
 constexpr int WaterKind = 4;
 // Drawn for terrain bytes outside 0..5, which have no tiles.
 constexpr int FallbackKind = 3;
+// The highest level editing raises a cell to. A stored height above it is kept but drawn at it:
+// a file of 255s would otherwise stack 256 tiles in every column.
+constexpr std::uint8_t MaxHeight = 9;
 
 class TMap {
  public:
@@ -31,8 +34,9 @@ class TMap {
   // A zero-filled grid, for tools and tests.
   explicit TMap(TEmpty) {}
 
-  // False when the file cannot be opened (grid untouched). Throws when it holds fewer than
-  // 50,000 bytes. Places the persons of GameSystem from the Occupant layer.
+  // False when the path names no readable regular file (grid untouched); a FIFO, device or
+  // folder never blocks and counts as missing. Throws when the file holds fewer than 50,000
+  // bytes. Places the persons of GameSystem from the Occupant layer.
   bool LoadFromFile(const std::string& path);
   void Generate();
 

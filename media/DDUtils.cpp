@@ -1,29 +1,27 @@
 #include "media/DDUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "media/Resources.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
 // Far above any bitmap the game uses; keeps a stray huge file from being read whole.
-constexpr std::streamoff MaxBitmapFileSize = 256 << 20;
+constexpr std::uint64_t MaxBitmapFileSize = 256 << 20;
 // File header, info header and a full colour table: all a palette needs.
 constexpr std::size_t PaletteFilePrefix = 14 + 40 + PaletteSize * 4;
 
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::streamoff limit) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > MaxBitmapFileSize) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, limit)));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+// The first `limit` bytes; a FIFO, device or folder of that name counts as no file.
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::uint64_t limit) {
+  const TRegularFile file(path);
+  if (!file.IsOpen() || file.Size() > MaxBitmapFileSize) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(file.Size(), limit)));
+  if (!file.ReadAt(0, bytes)) return std::nullopt;
   return bytes;
 }
 

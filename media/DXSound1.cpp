@@ -35,7 +35,8 @@ int TDXSound::LoadWave(const std::string& fileName) {
     if (!layout) return -1;
     slot = FindFreeSlot();
     if (slot < 0) return -1;
-    // A slot whose last load failed still holds that block; this load replaces it.
+    // DataSize is bounded by MaxWaveDataSize. A slot whose last load failed still holds that
+    // block; this load replaces it.
     WaveData[slot] = std::make_unique_for_overwrite<std::uint8_t[]>(layout->DataSize);
     WaveSize[slot] = layout->DataSize;
     if (!file.ReadAt(layout->DataOffset, {WaveData[slot].get(), layout->DataSize})) return -1;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -87,23 +86,6 @@ bool TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   return true;
 }
 
-TFileSource::TFileSource(const std::string& fileName) {
-  std::error_code error;
-  // Devices and pipes have no size to bound the reads by.
-  if (!std::filesystem::is_regular_file(fileName, error)) return;
-  FileSize = std::filesystem::file_size(fileName, error);
-  if (error) return;
-  File.open(fileName, std::ios::binary);
-}
-
-bool TFileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
-  if (!File.is_open() || offset > FileSize || out.size() > FileSize - offset) return false;
-  File.clear();
-  File.seekg(static_cast<std::streamoff>(offset));
-  File.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return File.gcount() == static_cast<std::streamsize>(out.size());
-}
-
 std::optional<TWaveLayout> FindWaveLayout(TByteSource& source) {
   const auto riff = FindWaveForm(source);
   if (!riff) return std::nullopt;
@@ -120,6 +102,11 @@ std::optional<TWaveLayout> FindWaveLayout(TByteSource& source) {
   const auto data = FindChunk(source, {fmt->Next(), riffEnd}, DataId);
   if (!data || data->Size == 0) return std::nullopt;
   if (data->Size > riffEnd - std::min(data->DataStart, riffEnd)) return std::nullopt;
+  if (data->Size > MaxWaveDataSize) {
+    std::fprintf(stderr, "velmora: a wave of %u sample bytes stays silent: a sound may have at most %u.\n",
+                 static_cast<unsigned>(data->Size), static_cast<unsigned>(MaxWaveDataSize));
+    return std::nullopt;
+  }
   layout.DataOffset = data->DataStart;
   layout.DataSize = data->Size;
   return layout;

@@ -1,10 +1,11 @@
 #pragma once
 // The RIFF WAVE walk of the sound player, free of any audio library so tests and fuzzers drive it directly.
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "platform/RegularFile.h"
 
 // The 16-byte PCM description at the start of a "fmt " chunk.
 struct TWaveFormat {
@@ -17,6 +18,9 @@ struct TWaveFormat {
 };
 
 constexpr std::uint16_t WaveFormatPcm = 1;
+// The largest "data" chunk a sound may have. A footstep is a few kilobytes; the samples of a
+// loaded sound stay in memory for the whole game, so a stray huge file is refused unread.
+constexpr std::uint32_t MaxWaveDataSize = 16U << 20;
 
 // Random access to one file's bytes; a read that would pass its end fails and reads nothing.
 class TByteSource {
@@ -39,17 +43,16 @@ class TMemorySource final : public TByteSource {
   std::span<const std::uint8_t> Bytes;
 };
 
-// A regular file, closed when the source goes away.
+// A regular file, closed when the source goes away; a FIFO, device or folder is never opened.
 class TFileSource final : public TByteSource {
  public:
-  explicit TFileSource(const std::string& fileName);
-  bool IsOpen() const { return File.is_open(); }
-  std::uint64_t Size() const override { return FileSize; }
-  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
+  explicit TFileSource(const std::string& fileName) : File(fileName) {}
+  bool IsOpen() const { return File.IsOpen(); }
+  std::uint64_t Size() const override { return File.Size(); }
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return File.ReadAt(offset, out); }
 
  private:
-  std::ifstream File;
-  std::uint64_t FileSize = 0;
+  TRegularFile File;
 };
 
 // Where the samples are: the "data" chunk's bytes, all of them inside the file and the RIFF chunk.
@@ -60,6 +63,7 @@ struct TWaveLayout {
 };
 
 // Enters RIFF/WAVE, reads the PCM description of "fmt " and finds the non-empty "data" after it.
+// A "data" chunk over MaxWaveDataSize is refused, with one line on stderr saying so.
 std::optional<TWaveLayout> FindWaveLayout(TByteSource& source);
 
 struct TWaveImage {

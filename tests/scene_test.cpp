@@ -51,6 +51,29 @@ TEST_F(SceneTest, ColumnsStackThirteenPixelsPerLevel) {
   }
 }
 
+// Heights above 9 from a map file are drawn as 9, the person on top included; the byte stays.
+TEST_F(SceneTest, StoredHeightsAboveNineDrawTheNineLevelColumn) {
+  Lit(50, 50);  // person 2 stands here
+  Lit(51, 50);
+  const auto frame = [&](std::uint8_t height) {
+    Map().SetCell(Height, 50, 50, height);
+    Map().SetCell(Height, 51, 50, height);
+    GameSystem->DrawScene();
+    std::vector<std::uint8_t> pixels;
+    WithPixels(Back(), [&](std::uint8_t* p, std::int32_t pitch) { pixels.assign(p, p + pitch * 480); });
+    return pixels;
+  };
+  const auto nine = frame(9);
+  const std::uint32_t top = Pixel(Back(), Origin.X + 30, Origin.Y - 14 - 13 * 9 - 45);
+  EXPECT_EQ(top, TileColour(Map().GetCell(Terrain, 51, 50)));
+  EXPECT_EQ(Pixel(Back(), Origin.X + 30, Origin.Y - 14 - 13 * 9 - 46), 0u);
+  for (std::uint8_t height : {10, 255}) {
+    SCOPED_TRACE(int{height});
+    EXPECT_TRUE(frame(height) == nine);
+    EXPECT_EQ(Map().GetCell(Height, 51, 50), height);
+  }
+}
+
 TEST_F(SceneTest, LightAndWaterPickTheLook) {
   struct Case {
     const char* name;

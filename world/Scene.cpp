@@ -24,6 +24,11 @@ struct TDrawn {
   std::int32_t Number;
 };
 
+// Stored heights above the editor's top are drawn at it, columns and the persons on them alike.
+std::int32_t DrawnHeight(const TMap& map, std::int32_t x, std::int32_t y) {
+  return std::min(map.GetCell(Height, x, y), MaxHeight);
+}
+
 TPoint WalkOffset(const TPerson& p) {
   const std::int32_t frames = SafeDivisor(WalkFrame);
   return {((p.StepX + p.StepY) * 30 * p.StepTicks) / frames, ((p.StepY - p.StepX) * 14 * p.StepTicks) / frames};
@@ -73,7 +78,7 @@ void TSystem::DrawScene() {
       const std::uint8_t light = Map->GetCell(Light, x, y);
       if (light == 0 && Map->GetCell(Explored, x, y) == 0) continue;
       const std::uint8_t tile = Map->GetCell(Terrain, x, y);
-      const std::uint8_t height = Map->GetCell(Height, x, y);
+      const std::int32_t height = DrawnHeight(*Map, x, y);
       const bool water = tile / 4 == WaterKind;
       TTile& picture = *Tiles[tile];
       for (std::int32_t k = 0; k <= height; ++k) {
@@ -92,13 +97,13 @@ void TSystem::DrawScene() {
         number = who;
         const TPerson& p = *Persons[who];
         const TPoint walk = WalkOffset(p);
-        const std::int32_t top = std::max<std::int32_t>(height, Map->GetCell(Height, x + p.StepX, y + p.StepY));
+        const std::int32_t top = std::max(height, DrawnHeight(*Map, x + p.StepX, y + p.StepY));
         anchor = {sx - offset.X + walk.X, rowY - offset.Y - StepPixels * top - PersonLift + walk.Y};
       } else if (who >= 101 && who <= 103) {
         number = who - 100;
         const TPerson& p = *Persons[static_cast<std::size_t>(number)];
         const TPoint walk = WalkOffset(p);
-        const std::int32_t top = std::max<std::int32_t>(height, Map->GetCell(Height, x - p.StepX, y - p.StepY));
+        const std::int32_t top = std::max(height, DrawnHeight(*Map, x - p.StepX, y - p.StepY));
         anchor = {sx - offset.X + walk.X - (p.StepX + p.StepY) * 30,
                   rowY - offset.Y - StepPixels * top - PersonLift + walk.Y - (p.StepY - p.StepX) * 14};
       }

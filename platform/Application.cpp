@@ -17,8 +17,10 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("No display: ") + SDL_GetError());
-  // No window has the focus until ours gets it.
+  // No window has the focus, nor the pointer, until ours gets them.
   KeyTableSetFocus(false);
+  CursorTableSetFocus(false);
+  CursorTableEnter(false);
 }
 
 void TApplication::CreateForm(std::unique_ptr<TForm> form) {
@@ -125,14 +127,22 @@ void TApplication::Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
           if (OnRestore) OnRestore();
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_ENTER: CursorTableMove(GamePointer(form.Handle())); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: CursorTableMove(GamePointer(form.Handle())); break;
+        case SDL_WINDOWEVENT_ENTER:
+          CursorTableMove(GamePointer(form.Handle()));
+          CursorTableEnter(true);
+          break;
+        case SDL_WINDOWEVENT_LEAVE: CursorTableEnter(false); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           CursorTableMove(GamePointer(form.Handle()));
+          // The pointer may have entered before the window was there to be told.
+          CursorTableEnter(SDL_GetMouseFocus() == form.Handle());
+          CursorTableSetFocus(true);
           KeyTableSetFocus(true);
           form.WMActivateApp(true);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          CursorTableSetFocus(false);
           KeyTableSetFocus(false);
           KeyTableReleaseAll();
           form.WMActivateApp(false);

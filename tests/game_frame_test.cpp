@@ -183,6 +183,39 @@ TEST_F(GameFrameTest, WithoutFocusNoKeyActsButTheMouseStillScrolls) {
   EXPECT_EQ(Map().GetCell(Height, 52, 50), 1);  // the press was kept for when focus came back
 }
 
+TEST_F(GameFrameTest, OnlyAPointerOverTheFocusedClientPushesAtTheEdge) {
+  // The fixture leaves the pointer's window state alone: put it back however the test ends.
+  struct TBackOverTheClient {
+    ~TBackOverTheClient() {
+      CursorTableEnter(true);
+      CursorTableSetFocus(true);
+    }
+  } restore;
+  struct Case {
+    const char* name;
+    bool inside, focused, scrolls;
+  };
+  const Case cases[] = {
+      {"over the focused client", true, true, true},
+      {"out on the desktop, last seen at the edge", false, true, false},
+      {"over the window while another one is active", true, false, false},
+      {"out on the desktop over another window", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    GameSystem->FreeView = true;
+    GameSystem->ViewX = GameSystem->ViewY = 50;
+    CursorTableEnter(c.inside);
+    CursorTableSetFocus(c.focused);
+    CursorTableMove({0, 240});
+    GameFrame();
+    EXPECT_EQ(View(), (TView{true, 50, 50, c.scrolls ? -30 : 0, 0}));
+    // A pointer that does not push is drawn, as anywhere inside.
+    EXPECT_EQ(Count(PointerColour) > 0, !c.scrolls);
+  }
+}
+
 TEST_F(GameFrameTest, CursorMarksTheGroundAndTheTopOfARaisedCell) {
   Map().SetCell(Height, 52, 50, 2);
   PointAt({52, 50});

@@ -105,7 +105,8 @@ void FrameUpdate() {
   g.DrawScene();
   const TPoint mouse = GetCursorPos();
   const TPoint oldScroll{g.ScrollX, g.ScrollY};
-  const bool moved = EdgeScroll(g, mouse);
+  // A pointer out on the desktop, or over an inactive window, is not pushing at our edges.
+  const bool moved = CursorOverActiveClient() && EdgeScroll(g, mouse);
   CarryScroll(g);
   if (moved && !AnyArrowDown()) {
     if (!g.FreeView) {

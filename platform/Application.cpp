@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "platform/Cursor.h"
 #include "platform/ExeFolder.h"
@@ -13,10 +15,31 @@
 
 TApplication Application;
 
+namespace {
+// Drivers that show nothing: SDL falls back to one when no display opens.
+bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+std::string NoDisplayReason(std::string_view driver) {
+  const char* display = SDL_getenv("DISPLAY");
+  std::string reason = "no X11 or Wayland display could be opened (DISPLAY is ";
+  reason += display && *display ? "\"" + std::string(display) + "\")" : std::string("not set)");
+  return reason + "; SDL fell back to its " + std::string(driver) + " driver";
+}
+}  // namespace
+
 void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("No display: ") + SDL_GetError());
+  // A window nobody can see or close would run for ever; the headless tests ask for such a
+  // driver by name.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((asked == nullptr || *asked == '\0') && driver != nullptr && ShowsNothing(driver)) {
+    const std::string reason = NoDisplayReason(driver);
+    SDL_Quit();
+    throw std::runtime_error("No display: " + reason);
+  }
   // No window has the focus, nor the pointer, until ours gets them.
   KeyTableSetFocus(false);
   CursorTableSetFocus(false);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -150,8 +152,20 @@ TEST_F(MainWindowTest, LostFlipIsRestoredAndFlippedAgainInTheSameFrame) {
   const int presents = Screen->Presents;
   Window->DirectDraw->LoseAll();
   Window->PresentFrame();
-  EXPECT_EQ(Screen->Presents, presents + 1);
+  // Restored and flipped again; the back buffer has held nothing since the loss, so the screen
+  // keeps its picture.
+  EXPECT_EQ(Screen->Presents, presents);
   EXPECT_FALSE(Window->PrimarySurface->IsLost());
+  EXPECT_FALSE(Window->SpriteSheets[1]->IsLost());
+  // The next drawn frame reaches the screen with its first flip.
+  TBltFx fx;
+  fx.FillColor = 0x07E0;
+  ASSERT_EQ(Window->BackBuffer->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+  Window->PresentFrame();
+  EXPECT_EQ(Screen->Presents, presents + 1);
+  std::uint16_t shown = 0;
+  std::memcpy(&shown, Screen->Frame.data(), 2);
+  EXPECT_EQ(shown, 0x07E0);
 }
 
 TEST_F(MainWindowTest, WindowFramesAreBlittedIntoTheClientArea) {
@@ -235,6 +249,55 @@ TEST_F(MainWindowTest, F12ClosesAndOtherKeysDoNot) {
   EXPECT_FALSE(Window->CloseRequested());
   Window->FormKeyDown(VK_F12);
   EXPECT_TRUE(Window->CloseRequested());
+}
+
+// DDFormDestroy gives back what the game took from the desktop and the display; the music and
+// the sound outlive it, to go last in FormDestroy.
+TEST_F(MainWindowTest, TeardownGivesEverythingBackAndEndsTheSoundLast) {
+  // The show count as it stands, left as it was.
+  auto shown = [] {
+    ShowCursor(false);
+    return ShowCursor(true);
+  };
+  auto grabbed = [this] { return (SDL_GetWindowFlags(Window->Handle()) & SDL_WINDOW_INPUT_GRABBED) != 0; };
+  for (bool fullScreen : {true, false}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    SDL_EnableScreenSaver();
+    const int before = shown();
+    Window->DDFormShow(fullScreen);
+    Window->WMActivateApp(true);
+    ClipCursorToWindow(Window->Handle(), true);
+    ASSERT_FALSE(SDL_IsScreenSaverEnabled());
+    ASSERT_TRUE(grabbed());
+    ASSERT_TRUE(Window->FrameHooksOn);
+    const int running = shown();
+    EXPECT_EQ(running, before - (FullScreen ? 1 : 0));  // hidden by the built-in setting, not the mode
+
+    Window->DDFormDestroy();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    EXPECT_EQ(shown(), running + 1);  // by one, in both modes
+    EXPECT_FALSE(grabbed());
+    EXPECT_FALSE(Window->FrameHooksOn);
+    EXPECT_FALSE(Application.OnIdle);
+    EXPECT_FALSE(Application.OnMessage);
+    EXPECT_EQ(GameSystem, nullptr);
+    EXPECT_FALSE(Window->BackCanvas);
+    EXPECT_FALSE(Window->PrimarySurface);
+    EXPECT_FALSE(Window->BackBuffer);
+    EXPECT_FALSE(Window->SpriteSheets[1]);
+    EXPECT_FALSE(Window->DirectDraw);
+    EXPECT_EQ(static_cast<bool>(Window->Clipper), !fullScreen);  // dropped with the window object
+    EXPECT_FALSE(Application.OnException);
+    EXPECT_FALSE(Application.OnMinimize);
+    EXPECT_FALSE(Application.OnRestore);
+    EXPECT_TRUE(Window->Music);
+    EXPECT_TRUE(Window->Sound);
+
+    Window->FormDestroy();
+    EXPECT_FALSE(Window->Music);
+    EXPECT_FALSE(Window->Sound);
+    SetUp();
+  }
 }
 
 TEST_F(MainWindowTest, HeadsUpTextStartsAfterTheFirstFiftyOneFrames) {

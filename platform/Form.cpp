@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/AppIcon.h"
 #include "platform/ShowCursor.h"
 
 TForm::~TForm() {
@@ -19,6 +20,8 @@ SDL_Window* TForm::Handle() {
   Window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             Bounds.Right - Bounds.Left, Bounds.Bottom - Bounds.Top, flags);
   if (!Window) throw std::runtime_error(std::string("No window: ") + SDL_GetError());
+  // Without it the window just keeps the system's icon.
+  SetAppIcon(Window);
   return Window;
 }
 

@@ -3,10 +3,50 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string_view>
 
-void ShowMessageBox(const std::string& text, const std::string& caption) {
-  // Without a display SDL cannot show a box; the message must still reach someone.
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0) return;
+#include "platform/MessageBoxWindow.h"
+
+namespace {
+
+// Video started for the box alone is stopped again afterwards.
+class TVideoForBox {
+ public:
+  TVideoForBox() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+      Ready = true;
+    } else {
+      Ready = Started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+  }
+  ~TVideoForBox() {
+    if (Started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  TVideoForBox(const TVideoForBox&) = delete;
+  TVideoForBox& operator=(const TVideoForBox&) = delete;
+  bool Ready = false;
+
+ private:
+  bool Started = false;
+};
+
+bool ShownInBox(const std::string& text, const std::string& caption, SDL_Window* parent) {
+  const TVideoForBox video;
+  if (!video.Ready) return false;
+  // The dummy and offscreen drivers draw for no one: a box there would wait for a click that
+  // nobody can give.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string_view name(driver);
+  if (name == "dummy" || name == "offscreen") return false;
+  return RunMessageBox(text, caption, parent);
+}
+
+}  // namespace
+
+void ShowMessageBox(const std::string& text, const std::string& caption, SDL_Window* parent) {
+  if (ShownInBox(text, caption, parent)) return;
+  // Without a box the message must still reach someone.
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
 }

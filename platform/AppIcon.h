@@ -1,0 +1,21 @@
+#pragma once
+// The application's icon, carried inside the executable (see tools/embed.cmake) and put on the
+// windows it makes, as the system's own application icon would be.
+#include <cstddef>
+#include <span>
+
+struct SDL_Window;
+
+struct TIconResource {
+  const char* Name;
+  const unsigned char* Data;
+  std::size_t Size;
+};
+
+extern const TIconResource IconResources[];
+extern const std::size_t IconResourceCount;
+
+// The PNG bytes of the application icon; empty when the build carries none.
+std::span<const unsigned char> AppIconPng();
+// False, and the window keeps the system's icon, when ours cannot be decoded or set.
+bool SetAppIcon(SDL_Window* window);

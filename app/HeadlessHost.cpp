@@ -6,6 +6,7 @@
 #include "media/DDUtils.h"
 #include "platform/KeyState.h"
 #include "platform/Random.h"
+#include "platform/Settings.h"
 #include "world/GameFrame.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
@@ -13,14 +14,15 @@
 THeadlessHost::THeadlessHost() {
   DirectDrawCreate(Device);
   Device->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
-  Device->SetDisplayMode(640, 480, 16, 0, 0);
-  if (Device->CreateSurface(OffscreenDesc(640, 480), BackBuffer) != DD_OK) throw std::runtime_error("no back buffer");
+  Device->SetDisplayMode(BuiltScreenWidth, BuiltScreenHeight, 16, 0, 0);
+  if (Device->CreateSurface(OffscreenDesc(BuiltScreenWidth, BuiltScreenHeight), BackBuffer) != DD_OK)
+    throw std::runtime_error("no back buffer");
   SpriteSheets[1] = LoadBitmapSurface(Device, NumberedName("Vuro", 1), 0, 0, true);
   if (!SpriteSheets[1]) throw std::runtime_error("no sprite sheet");
   SpriteSheets[1]->SetColorKey(ColorKeySrcBlt, 0, 0);
   PixelFormat = 2;
-  ScreenWidth = 640;
-  ScreenHeight = 480;
+  ScreenWidth = BuiltScreenWidth;
+  ScreenHeight = BuiltScreenHeight;
   BytesPerPixel = 2;
   Basic = this;
 }

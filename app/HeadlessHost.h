@@ -9,7 +9,8 @@
 
 class THeadlessHost : public TWorldHost, private TSoundPort {
  public:
-  // A full-screen 640 x 480 display at 16 bits (5-6-5) with the embedded sprite sheet.
+  // A full-screen display of the built screen size at 16 bits (5-6-5) with the embedded sprite
+  // sheet.
   THeadlessHost();
   ~THeadlessHost() override;
   THeadlessHost(const THeadlessHost&) = delete;

@@ -47,8 +47,8 @@ TBasic::~TBasic() {
 TSoundPort& TBasic::SoundPort() { return *Footsteps; }
 
 void TBasic::FormCreate() {
-  ScreenWidth = Use800x600 ? 800 : 640;
-  ScreenHeight = Use800x600 ? 600 : 480;
+  ScreenWidth = BuiltScreenWidth;
+  ScreenHeight = BuiltScreenHeight;
   AppActive = true;
   Sound = std::make_unique<TDXSound>(Handle());
   Sound->LoadWave("Walk.Wav");

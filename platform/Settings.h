@@ -1,5 +1,6 @@
 #pragma once
 // Built-in settings, fixed at build time (CMake options of the same names).
+#include <cstdint>
 
 #ifndef VELMORA_FULLSCREEN
 #define VELMORA_FULLSCREEN 1
@@ -18,6 +19,9 @@
 constexpr bool FullScreen = VELMORA_FULLSCREEN;
 // An 800 x 600 display instead of 640 x 480.
 constexpr bool Use800x600 = VELMORA_USE_800X600;
+// The game's screen in pixels, by that setting.
+constexpr std::uint16_t BuiltScreenWidth = Use800x600 ? 800 : 640;
+constexpr std::uint16_t BuiltScreenHeight = Use800x600 ? 600 : 480;
 // Draw the frame-rate text and derive the walk pacing from the measured rate.
 constexpr bool ShowHud = VELMORA_SHOW_HUD;
 // Ask for the back buffer and the sprite sheet in system memory.

@@ -1,25 +1,56 @@
 #include <gtest/gtest.h>
 
-#include "DisplayFixture.h"
+#include <cstring>
 
+#include "DisplayFixture.h"
+#include "platform/Settings.h"
+
+// The scene on a back buffer and screen of the build's size.
 class SceneTest : public SolidSheetTest {
  protected:
   void SetUp() override {
     SolidSheetTest::SetUp();
-    // A free view whose origin cell (50, 50) has its height-0 anchor at (330, 266).
+    ScreenWidth = BuiltScreenWidth;
+    ScreenHeight = BuiltScreenHeight;
+    Display.BackBuffer = MakeSurface(Rgb565Format, ScreenWidth, ScreenHeight);
+    // A free view whose origin cell (50, 50) has its height-0 anchor at Origin.
     GameSystem->FreeView = true;
     GameSystem->ViewX = 50;
     GameSystem->ViewY = 50;
     Place(2, 50, 50);
     GameSystem->Selected = 1;
   }
-  static constexpr TPoint Origin{330, 266};
+  void TearDown() override {
+    ScreenWidth = SavedWidth;
+    ScreenHeight = SavedHeight;
+    SolidSheetTest::TearDown();
+  }
+  static constexpr TPoint Origin = Use800x600 ? TPoint{390, 322} : TPoint{330, 266};
   static constexpr int Common = 3 * 4;  // tile index of a flat kind-3 cell
+  static constexpr int ScreenPixels = BuiltScreenWidth * BuiltScreenHeight;
+
+  // How many pixels of the whole back buffer hold the colour.
+  int Count(std::uint32_t colour) {
+    int n = 0;
+    WithPixels(Back(), [&](std::uint8_t* p, std::int32_t pitch) {
+      for (int y = 0; y < BuiltScreenHeight; ++y)
+        for (int x = 0; x < BuiltScreenWidth; ++x) {
+          std::uint16_t v;
+          std::memcpy(&v, p + static_cast<std::ptrdiff_t>(y) * pitch + x * 2, 2);
+          n += v == colour;
+        }
+    });
+    return n;
+  }
+
+ private:
+  std::uint16_t SavedWidth = ScreenWidth;
+  std::uint16_t SavedHeight = ScreenHeight;
 };
 
 TEST_F(SceneTest, UnseenCellsStayBlackEvenWithAPersonOnThem) {
   GameSystem->DrawScene();
-  EXPECT_EQ(Count(0), 640 * 480);
+  EXPECT_EQ(Count(0), ScreenPixels);
   Map().SetCell(Explored, 50, 50, 1);  // explored but dark: the tile at half, the person hidden
   Map().SetCell(Terrain, 50, 50, 3);
   GameSystem->DrawScene();
@@ -29,8 +60,10 @@ TEST_F(SceneTest, UnseenCellsStayBlackEvenWithAPersonOnThem) {
 
 TEST_F(SceneTest, ViewCellIsSetBeforeDrawingSoPickingMatches) {
   GameSystem->DrawScene();
-  EXPECT_EQ(GameSystem->ViewCellX, 60);
-  EXPECT_EQ(GameSystem->ViewCellY, 35);
+  // The centre cell lies (10, 5) from the origin, (11, 6) at 800 x 600; the view cell is its
+  // top row, 20 or 24 rows up.
+  EXPECT_EQ(GameSystem->ViewCellX, Use800x600 ? 61 : 60);
+  EXPECT_EQ(GameSystem->ViewCellY, Use800x600 ? 32 : 35);
   const TPoint box = Map().MapToScreen({50, 50});
   EXPECT_EQ((TPoint{box.X + 30, box.Y + 39}), Origin);
 }
@@ -60,7 +93,7 @@ TEST_F(SceneTest, StoredHeightsAboveNineDrawTheNineLevelColumn) {
     Map().SetCell(Height, 51, 50, height);
     GameSystem->DrawScene();
     std::vector<std::uint8_t> pixels;
-    WithPixels(Back(), [&](std::uint8_t* p, std::int32_t pitch) { pixels.assign(p, p + pitch * 480); });
+    WithPixels(Back(), [&](std::uint8_t* p, std::int32_t pitch) { pixels.assign(p, p + pitch * BuiltScreenHeight); });
     return pixels;
   };
   const auto nine = frame(9);
@@ -126,11 +159,17 @@ TEST_F(SceneTest, SteppingPersonIsDrawnAtTheHigherLevelFromBothCells) {
   EXPECT_EQ(Pixel(Back(), feet.X, feet.Y - 1), FrameColour);
   EXPECT_NE(Pixel(Back(), feet.X, feet.Y), FrameColour);
 
-  // Drawn from the cell it enters only: the same place.
+  // Drawn from the cell it enters only: the same place. The dark tile of the cell it leaves is
+  // drawn later and covers its feet, so the head tells.
   Map().SetCell(Light, 50, 50, 0);
   GameSystem->DrawScene();
-  EXPECT_EQ(Pixel(Back(), feet.X, feet.Y - 1), FrameColour);
-  EXPECT_NE(Pixel(Back(), feet.X, feet.Y), FrameColour);
+  const int head = feet.Y - 70;
+  EXPECT_EQ(Pixel(Back(), feet.X, head), FrameColour);
+  EXPECT_NE(Pixel(Back(), feet.X, head - 1), FrameColour);
+  EXPECT_EQ(Pixel(Back(), feet.X - 27, head), FrameColour);
+  EXPECT_NE(Pixel(Back(), feet.X - 28, head), FrameColour);
+  EXPECT_EQ(Pixel(Back(), feet.X + 26, head), FrameColour);
+  EXPECT_NE(Pixel(Back(), feet.X + 27, head), FrameColour);
 }
 
 TEST_F(SceneTest, FollowedPersonStaysStillWhileTheWorldGlides) {
@@ -157,9 +196,10 @@ TEST_F(SceneTest, PersonHiddenBehindAColumnShowsThroughOnePixelInThree) {
   Map().SetCell(Height, 50, 51, 5);  // in front: drawn later, covers the person
   Lit(50, 51);
   GameSystem->DrawScene();
-  // The person spans x 303..356, rows 176..245; the column x 330..389, rows 170..279.
-  for (int y = 180; y < 240; ++y)
-    for (int x = 335; x < 355; ++x) {
+  // The person spans x -27..26, rows -90..-21 from the origin's anchor; the column x 0..59,
+  // rows -96..13.
+  for (int y = Origin.Y - 86; y < Origin.Y - 26; ++y)
+    for (int x = Origin.X + 5; x < Origin.X + 25; ++x) {
       const bool door = (x + 2 * y) % 3 == 0;
       ASSERT_EQ(Pixel(Back(), x, y) == FrameColour, door) << x << "," << y;
     }
@@ -172,4 +212,12 @@ TEST_F(SceneTest, APacingOfZeroDrawsTheStepWithoutDividingByZero) {
   WalkFrame = 0;            // the measured rate dropped below 2.5 frames a second
   GameSystem->DrawScene();  // taken as one frame per step: the person is drawn a whole cell on
   EXPECT_EQ(Pixel(Back(), Origin.X + 30, Origin.Y - 14 - 21), FrameColour);
+}
+
+TEST_F(SceneTest, AnExploredFlatMapFillsTheWholeScreen) {
+  // The view's rows and columns reach past every edge of the screen, the bottom one included.
+  for (int y = 0; y < MapSize; ++y)
+    for (int x = 0; x < MapSize; ++x) Map().SetCell(Explored, x, y, 1);
+  GameSystem->DrawScene();
+  EXPECT_EQ(Count(Half(TileColour(0))), ScreenPixels);  // dark everywhere, no black left
 }

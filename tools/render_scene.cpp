@@ -1,4 +1,5 @@
-// Renders the scene of a map file as the game's first screen shows it into a PNG.
+// Renders the scene of a map file as the game's first screen shows it into a PNG, at the
+// build's screen size.
 // render_scene <Map.Dat> <out.png> [frames=1] [explored=0]
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,7 @@
 
 #include "PngWriter.h"
 #include "app/HeadlessHost.h"
+#include "platform/Settings.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -16,7 +18,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 3 ? std::atoi(argv[3]) : 1;
     const bool explored = argc > 4 && std::atoi(argv[4]) != 0;
     const auto pixels = RenderScene(argv[1], frames, explored);
-    if (!WritePng(argv[2], 640, 480, pixels)) {
+    if (!WritePng(argv[2], BuiltScreenWidth, BuiltScreenHeight, pixels)) {
       std::fprintf(stderr, "cannot write %s\n", argv[2]);
       return 1;
     }

@@ -32,6 +32,8 @@ constexpr int MaxBmpSide = 16384;
 
 // Accepts a whole file ("BM" file header first) or a bare DIB (info header first, as a resource holds).
 // 1, 4, 8 bits with a colour table; 16 and 32 bits (plain or bit fields); 24 bits; either row order.
+// 8 and 4 bits may be run-length coded (bottom-up only; see BmpRle.h for how bad codes are clipped).
+// The 12-byte OS/2 header (1, 4, 8 or 24 bits, bottom-up, 3-byte table entries) is read too.
 std::optional<TBmpImage> DecodeBmp(std::span<const std::uint8_t> data);
 
 using TPaletteColors = std::array<TPaletteEntry, MaxBmpColors>;
@@ -42,7 +44,8 @@ TPaletteColors DefaultPaletteColors();
 // Overwrites the leading entries of `colors` with the bitmap's colour table and returns how many.
 // A resource (info header of 40 bytes or more, optionally behind a file header) gives flags 0 and
 // its table follows the whole info header; a file needs exactly a 40-byte info header and keeps
-// each entry's reserved byte as its flags. The count is clamped to 256 and to the table bytes
-// actually present; bitmaps of more than 8 bits give 0.
+// each entry's reserved byte as its flags. Both also take the 12-byte OS/2 header, whose 3-byte
+// entries give flags 0. The count is clamped to 256 and to the table bytes actually present;
+// bitmaps of more than 8 bits give 0.
 int ReadResourcePalette(std::span<const std::uint8_t> dib, TPaletteColors& colors);
 int ReadFilePalette(std::span<const std::uint8_t> file, TPaletteColors& colors);

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,8 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-// A BMP written field by field, so tests can also write lies.
+// A BMP written field by field, so tests can also write lies. A header size of 12 writes the
+// OS/2 form (16-bit sizes, 3-byte table entries).
 struct TBmpWriter {
   int Width = 5;
   int Height = 3;
@@ -35,6 +38,7 @@ struct TBmpWriter {
   std::vector<std::uint32_t> Masks;              // bit fields
   std::vector<std::array<std::uint8_t, 4>> Table;  // blue, green, red, reserved
   std::function<std::uint32_t(int, int)> Value = [](int, int) { return 0u; };  // top row first
+  TBytes Codes;  // when set, stored instead of the rows (run-length codes)
 
   static void Put16(TBytes& b, std::size_t at, std::uint32_t v) {
     b[at] = static_cast<std::uint8_t>(v);
@@ -45,11 +49,13 @@ struct TBmpWriter {
   }
 
   TBytes Build() const {
+    const bool core = HeaderSize == 12;
+    const std::size_t entrySize = core ? 3 : 4;
     const std::size_t masksInline = HeaderSize == 40 ? Masks.size() * 4 : 0;
     const std::size_t stride = (static_cast<std::size_t>(Width) * Bits + 31) / 32 * 4;
     const std::size_t fileHeader = FileHeader ? 14 : 0;
-    const std::size_t pixelsAt = fileHeader + HeaderSize + masksInline + Table.size() * 4;
-    TBytes b(pixelsAt + stride * Height);
+    const std::size_t pixelsAt = fileHeader + HeaderSize + masksInline + Table.size() * entrySize;
+    TBytes b(pixelsAt + (Codes.empty() ? stride * Height : Codes.size()));
     if (FileHeader) {
       b[0] = 'B';
       b[1] = 'M';
@@ -58,15 +64,26 @@ struct TBmpWriter {
     }
     const std::size_t h = fileHeader;
     Put32(b, h, HeaderSize);
-    Put32(b, h + 4, static_cast<std::uint32_t>(Width));
-    Put32(b, h + 8, static_cast<std::uint32_t>(TopDown ? -Height : Height));
-    Put16(b, h + 12, 1);
-    Put16(b, h + 14, static_cast<std::uint32_t>(Bits));
-    Put32(b, h + 16, Compression);
-    Put32(b, h + 32, ColorsUsed);
-    for (std::size_t i = 0; i < Masks.size(); ++i) Put32(b, h + 40 + i * 4, Masks[i]);
+    if (core) {
+      Put16(b, h + 4, static_cast<std::uint32_t>(Width));
+      Put16(b, h + 6, static_cast<std::uint32_t>(Height));
+      Put16(b, h + 8, 1);
+      Put16(b, h + 10, static_cast<std::uint32_t>(Bits));
+    } else {
+      Put32(b, h + 4, static_cast<std::uint32_t>(Width));
+      Put32(b, h + 8, static_cast<std::uint32_t>(TopDown ? -Height : Height));
+      Put16(b, h + 12, 1);
+      Put16(b, h + 14, static_cast<std::uint32_t>(Bits));
+      Put32(b, h + 16, Compression);
+      Put32(b, h + 32, ColorsUsed);
+      for (std::size_t i = 0; i < Masks.size(); ++i) Put32(b, h + 40 + i * 4, Masks[i]);
+    }
     for (std::size_t i = 0; i < Table.size(); ++i)
-      std::memcpy(&b[h + HeaderSize + masksInline + i * 4], Table[i].data(), 4);
+      std::memcpy(&b[h + HeaderSize + masksInline + i * entrySize], Table[i].data(), entrySize);
+    if (!Codes.empty()) {
+      std::copy(Codes.begin(), Codes.end(), b.begin() + static_cast<std::ptrdiff_t>(pixelsAt));
+      return b;
+    }
     for (int y = 0; y < Height; ++y) {
       const std::size_t row = pixelsAt + stride * (TopDown ? y : Height - 1 - y);
       for (std::size_t x = 0; x < static_cast<std::size_t>(Width); ++x) {
@@ -280,6 +297,306 @@ TEST(DecodeBmp, ColourCountIsClampedAndIndicesPastTheTableReadBlack) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->Indices[1], 60);
   EXPECT_EQ(image->Pixels[1], TBmpColor{});
+}
+
+// ---- run-length codes and the OS/2 header
+
+// Run-length codes of the writer's picture, bottom row first: repeats as encoded runs (for 4 bits
+// two alternating nibbles), the rest as absolute runs; with `skipZeros`, stretches of index 0 as
+// deltas or line ends. The last row ends with the end-of-bitmap code alone.
+TBytes EncodeRle(const TBmpWriter& w, bool skipZeros) {
+  const bool nibbles = w.Bits == 4;
+  TBytes codes;
+  std::vector<std::uint8_t> literal;
+  const auto flush = [&] {
+    if (literal.size() >= 3) {
+      codes.insert(codes.end(), {0, static_cast<std::uint8_t>(literal.size())});
+      const std::size_t start = codes.size();
+      for (std::size_t i = 0; i < literal.size(); ++i)
+        if (!nibbles) codes.push_back(literal[i]);
+        else if (i % 2 == 0) codes.push_back(static_cast<std::uint8_t>(literal[i] << 4));
+        else codes.back() |= literal[i];
+      if ((codes.size() - start) % 2 != 0) codes.push_back(0);
+    } else {
+      for (const std::uint8_t v : literal) codes.insert(codes.end(), {1, static_cast<std::uint8_t>(nibbles ? v << 4 : v)});
+    }
+    literal.clear();
+  };
+  for (int y = w.Height - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < w.Width; ++x) row.push_back(static_cast<std::uint8_t>(w.Value(x, y)));
+    for (int x = 0; x < w.Width;) {
+      int zeros = 0;
+      while (x + zeros < w.Width && row[x + zeros] == 0) ++zeros;
+      if (skipZeros && zeros >= 2) {
+        flush();
+        if (x + zeros < w.Width) codes.insert(codes.end(), {0, 2, static_cast<std::uint8_t>(zeros), 0});
+        x += zeros;
+        continue;
+      }
+      const int period = nibbles ? 2 : 1;
+      int n = 1;
+      while (x + n < w.Width && n < 255 && row[x + n] == row[x + n % period]) ++n;
+      if (n >= 3) {
+        flush();
+        codes.insert(codes.end(), {static_cast<std::uint8_t>(n),
+                                   static_cast<std::uint8_t>(nibbles ? row[x] << 4 | row[x + 1] : row[x])});
+        x += n;
+      } else {
+        literal.push_back(row[x++]);
+        if (literal.size() == 255) flush();
+      }
+    }
+    flush();
+    codes.insert(codes.end(), {0, static_cast<std::uint8_t>(y == 0 ? 1 : 0)});
+  }
+  return codes;
+}
+
+// 13 x 5 (odd, so absolute runs need their padding) with repeats, alternating pairs, stretches of
+// index 0 inside and at the ends of rows, and a row that is empty but for one pixel.
+TBmpWriter RlePicture(int bits) {
+  TBmpWriter w;
+  w.Width = 13;
+  w.Height = 5;
+  w.Bits = bits;
+  w.Table = DistinctTable(1 << bits);
+  const std::uint32_t scale = bits == 8 ? 17 : 1;  // reaches the high indices of 8 bits too
+  w.Value = [scale](int x, int y) -> std::uint32_t {
+    switch (y) {
+      case 0: return scale * (x < 5 ? 3 : (x * 7 + 1) % 16);
+      case 1: return x == 6 ? scale * 5 : 0;
+      case 2: return scale * (x % 2 != 0 ? 4 : 9);
+      case 3: return scale * ((x * 5 + 9) % 16);
+      default: return x < 4 || x > 10 ? 0 : scale * 11;
+    }
+  };
+  return w;
+}
+
+TBmpWriter Rle(TBmpWriter w, bool skipZeros) {
+  w.Compression = w.Bits == 8 ? 1 : 2;
+  w.Codes = EncodeRle(w, skipZeros);
+  return w;
+}
+
+TBmpWriter Os2(TBmpWriter w) {
+  w.HeaderSize = 12;
+  return w;
+}
+
+// The same picture stored plain, behind a 40-byte header.
+TBmpWriter Uncompressed(TBmpWriter w) {
+  w.HeaderSize = 40;
+  w.Compression = 0;
+  w.Codes.clear();
+  return w;
+}
+
+struct TVariantCase {
+  const char* Name;
+  std::function<TBmpWriter()> Make;
+};
+
+const TVariantCase VariantCases[] = {
+    {"RLE8", [] { return Rle(RlePicture(8), false); }},
+    {"RLE8 with deltas and line ends", [] { return Rle(RlePicture(8), true); }},
+    {"RLE4", [] { return Rle(RlePicture(4), false); }},
+    {"RLE4 with deltas and line ends", [] { return Rle(RlePicture(4), true); }},
+    {"OS2 1 bit", [] { return Os2(Paletted(1)); }},
+    {"OS2 4 bits", [] { return Os2(Paletted(4)); }},
+    {"OS2 8 bits", [] { return Os2(RlePicture(8)); }},
+    {"OS2 24 bits",
+     [] {
+       TBmpWriter w;
+       w.Bits = 24;
+       w.Value = [](int x, int y) { return static_cast<std::uint32_t>(x * 0x112233 + y * 0x405060) & 0xFFFFFF; };
+       return Os2(w);
+     }},
+};
+
+void ExpectSamePicture(const TBmpImage& got, const TBmpImage& want, int tolerance = 0) {
+  ASSERT_EQ(got.Width, want.Width);
+  ASSERT_EQ(got.Height, want.Height);
+  ASSERT_EQ(got.Pixels.size(), want.Pixels.size());
+  for (std::size_t i = 0; i < want.Pixels.size(); ++i) {
+    const TBmpColor a = got.Pixels[i], b = want.Pixels[i];
+    ASSERT_LE(std::abs(a.R - b.R), tolerance) << "pixel " << i % want.Width << "," << i / want.Width;
+    ASSERT_LE(std::abs(a.G - b.G), tolerance) << "pixel " << i % want.Width << "," << i / want.Width;
+    ASSERT_LE(std::abs(a.B - b.B), tolerance) << "pixel " << i % want.Width << "," << i / want.Width;
+  }
+}
+
+class VariantTest : public ::testing::TestWithParam<TVariantCase> {};
+
+TEST_P(VariantTest, DecodesLikeTheUncompressedOriginalAndEveryPrefixIsRejected) {
+  for (const bool fileHeader : {true, false}) {
+    SCOPED_TRACE(fileHeader ? "file" : "resource");
+    TBmpWriter w = GetParam().Make();
+    w.FileHeader = fileHeader;
+    const TBytes bytes = w.Build();
+    const auto original = DecodeBmp(Uncompressed(w).Build());
+    ASSERT_TRUE(original);
+    const auto image = DecodeBmp(Exactly(bytes, bytes.size()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->BitCount, w.Bits);
+    EXPECT_EQ(image->Indices, original->Indices);
+    EXPECT_EQ(image->Table, original->Table);
+    ExpectSamePicture(*image, *original);
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+      ASSERT_FALSE(DecodeBmp(Exactly(bytes, size))) << "accepted a prefix of " << size << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BottomUpOnly, VariantTest, ::testing::ValuesIn(VariantCases),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.Name))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TBytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fuzz seeds are small pictures ImageMagick wrote in every form it has (the RLE4, delta and
+// top-down ones re-encoded by hand); each must show the same pixels as its uncompressed sibling.
+TEST(DecodeBmp, ImageMagickFilesDecodeLikeTheirUncompressedOriginal) {
+  const std::string dir = VELMORA_SOURCE_DIR "/fuzz/corpus/bmp_fuzz/";
+  const struct {
+    const char* File;
+    const char* Original;
+    int Tolerance;  // 16-bit files keep 5 or 6 bits a channel: one step of 5 bits
+  } cases[] = {
+      {"crop-rle8.bmp", "crop-none.bmp", 0},       {"crop-rle8-v5.bmp", "crop-none.bmp", 0},
+      {"crop-rle8-delta.bmp", "crop-none.bmp", 0}, {"crop-os2.bmp", "crop-none.bmp", 0},
+      {"crop-24.bmp", "crop-none.bmp", 0},         {"crop-24-os2.bmp", "crop-none.bmp", 0},
+      {"crop-24-top-down.bmp", "crop-none.bmp", 0}, {"crop-32.bmp", "crop-none.bmp", 0},
+      {"crop-565.bmp", "crop-none.bmp", 8},        {"crop-555.bmp", "crop-none.bmp", 8},
+      {"crop-none.dib", "crop-none.bmp", 0},       {"crop-os2.dib", "crop-none.bmp", 0},
+      {"crop4-rle4.bmp", "crop4-none.bmp", 0},     {"crop4-rle4-delta.bmp", "crop4-none.bmp", 0},
+      {"crop4-rle4.dib", "crop4-none.bmp", 0},     {"crop4-rle8.bmp", "crop4-none.bmp", 0},
+      {"crop4-os2.bmp", "crop4-none.bmp", 0},      {"grad-rle8.bmp", "grad-none.bmp", 0},
+      {"grad-os2.bmp", "grad-none.bmp", 0},        {"grad-24.bmp", "grad-none.bmp", 0},
+      {"mono-os2.bmp", "mono-none.bmp", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const TBytes bytes = ReadBytes(dir + c.File);
+    const auto original = DecodeBmp(ReadBytes(dir + c.Original));
+    ASSERT_TRUE(original);
+    const auto image = DecodeBmp(bytes);
+    ASSERT_TRUE(image);
+    ExpectSamePicture(*image, *original, c.Tolerance);
+  }
+}
+
+// Hand-written codes for a 5 x 3 picture. Bad geometry is clipped; codes that stop short are refused.
+TEST(DecodeBmp, RunLengthCodesAreClippedToThePictureOrRefused) {
+  using TRows = std::vector<std::vector<std::uint8_t>>;  // top row first
+  const TRows refused;
+  const struct {
+    const char* Name;
+    int Bits;
+    TBytes Codes;
+    TRows Want;
+  } cases[] = {
+      {"run past the row end is clipped", 8, {9, 7, 0, 0, 2, 1, 0, 1}, {{0, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {7, 7, 7, 7, 7}}},
+      {"no wrap into the next row", 8, {4, 7, 3, 5, 0, 0, 1, 2, 0, 1}, {{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {7, 7, 7, 7, 5}}},
+      {"a full row takes no more", 8, {5, 7, 2, 5, 0, 0, 1, 2, 0, 1}, {{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {7, 7, 7, 7, 7}}},
+      {"absolute run past the row end", 8, {0, 7, 1, 2, 3, 4, 5, 6, 7, 0, 0, 1}, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 2, 3, 4, 5}}},
+      {"absolute run after a run", 8, {2, 9, 0, 3, 1, 2, 3, 0, 0, 1}, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {9, 9, 1, 2, 3}}},
+      {"delta right and up", 8, {1, 5, 0, 2, 2, 1, 1, 6, 0, 1}, {{0, 0, 0, 0, 0}, {0, 0, 0, 6, 0}, {5, 0, 0, 0, 0}}},
+      {"delta past the right edge", 8, {0, 2, 9, 0, 3, 7, 0, 0, 1, 1, 0, 1}, {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+      {"delta past the image", 8, {0, 2, 200, 200, 4, 7, 0, 0, 4, 7, 0, 1}, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+      {"more line ends than rows", 8, {0, 0, 0, 0, 0, 0, 0, 0, 4, 7, 0, 1}, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+      {"early end of bitmap; what follows is ignored", 8, {4, 3, 0, 1, 4, 4}, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {3, 3, 3, 3, 0}}},
+      {"absolute run past the data", 8, {0, 20, 1, 2, 3, 0, 1}, refused},
+      {"absolute run without its padding", 8, {0, 3, 1, 2, 3, 0, 1}, refused},
+      {"missing end of bitmap", 8, {5, 3, 0, 0, 5, 3, 0, 0, 5, 3, 0, 0}, refused},
+      {"delta cut short", 8, {0, 2, 1}, refused},
+      {"half a code", 8, {4}, refused},
+      {"no codes", 8, {}, refused},
+      {"4 bits: encoded run alternates nibbles", 4, {7, 0x12, 0, 1}, {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 2, 1, 2, 1}}},
+      {"4 bits: absolute run padded to a word", 4, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 1, 0xF0, 0, 1},
+       {{0, 0, 0, 0, 0}, {15, 0, 0, 0, 0}, {1, 2, 3, 4, 5}}},
+      {"4 bits: odd absolute run takes its last half byte", 4, {0, 5, 0x12, 0x34, 0x00, 0x00, 1, 0xF0, 0, 1},
+       {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 2, 3, 4, 0}}},
+      {"4 bits: absolute run without its padding", 4, {0, 5, 0x12, 0x34, 0x50, 0, 1}, refused},
+      {"4 bits: odd absolute run past the row end", 4, {0, 7, 0x12, 0x34, 0x56, 0x70, 0, 0, 3, 0xFF, 0, 1},
+       {{0, 0, 0, 0, 0}, {15, 15, 15, 0, 0}, {1, 2, 3, 4, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBmpWriter w;
+    w.Bits = c.Bits;
+    w.Table = DistinctTable(1 << c.Bits);
+    w.Compression = c.Bits == 8 ? 1 : 2;
+    w.Codes = c.Codes;
+    if (c.Codes.empty()) w.Codes = {0xEE};  // the writer stores rows for empty codes; cut the byte off below
+    TBytes bytes = w.Build();
+    if (c.Codes.empty()) bytes.pop_back();
+    const auto image = DecodeBmp(Exactly(bytes, bytes.size()));
+    ASSERT_EQ(image.has_value(), !c.Want.empty());
+    if (!image) continue;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const std::uint8_t want = c.Want[y][x];
+        ASSERT_EQ(image->Indices[y * 5 + x], want) << x << "," << y;
+        ASSERT_EQ(image->Pixels[y * 5 + x], TableColor(w.Table[want])) << x << "," << y;
+      }
+  }
+}
+
+TEST(DecodeBmp, RunLengthHeadersThatDoNotFitAreRejected) {
+  const struct {
+    const char* Name;
+    std::function<void(TBmpWriter&)> Change;
+  } cases[] = {
+      {"top-down", [](TBmpWriter& w) { w.TopDown = true; }},
+      {"RLE8 with 4 bits", [](TBmpWriter& w) { w.Bits = 4, w.Table.resize(16); }},
+      {"RLE8 with 1 bit", [](TBmpWriter& w) { w.Bits = 1, w.Table.resize(2); }},
+      {"RLE4 with 8 bits", [](TBmpWriter& w) { w.Compression = 2; }},
+      {"RLE8 with 24 bits", [](TBmpWriter& w) { w.Bits = 24, w.Table.clear(); }},
+      {"RLE24", [](TBmpWriter& w) { w.Bits = 24, w.Table.clear(), w.Compression = 4; }},
+  };
+  TBmpWriter good = Rle(RlePicture(8), false);
+  ASSERT_TRUE(DecodeBmp(good.Build()));
+  for (const auto& c : cases) {
+    TBmpWriter w = good;
+    c.Change(w);
+    EXPECT_FALSE(DecodeBmp(w.Build())) << c.Name;
+  }
+
+  TBytes bytes = good.Build();
+  Poke32(bytes, 10, static_cast<std::uint32_t>(bytes.size()) + 1);  // codes start past the end
+  EXPECT_FALSE(DecodeBmp(bytes));
+}
+
+TEST(DecodeBmp, Os2HeadersThatDoNotFitAreRejected) {
+  const TBytes good = Os2(Paletted(8)).Build();
+  ASSERT_TRUE(DecodeBmp(good));
+  const struct {
+    const char* Name;
+    std::function<void(TBytes&)> Lie;
+  } lies[] = {
+      {"no width", [](TBytes& b) { Poke16(b, 18, 0); }},
+      {"no height", [](TBytes& b) { Poke16(b, 20, 0); }},
+      {"wider than the rows", [](TBytes& b) { Poke16(b, 18, 100); }},
+      {"wider than allowed", [](TBytes& b) { Poke16(b, 18, MaxBmpSide + 1); }},
+      {"two planes", [](TBytes& b) { Poke16(b, 22, 2); }},
+      {"16 bits", [](TBytes& b) { Poke16(b, 24, 16), b.resize(b.size() + 1000); }},
+      {"32 bits", [](TBytes& b) { Poke16(b, 24, 32), b.resize(b.size() + 1000); }},
+      {"header cut short", [](TBytes& b) { b.resize(14 + 11); }},
+      {"table cut short", [](TBytes& b) { b.resize(14 + 12 + 255 * 3); }},
+  };
+  for (const auto& lie : lies) {
+    TBytes bad = good;
+    lie.Lie(bad);
+    EXPECT_FALSE(DecodeBmp(Exactly(bad, bad.size()))) << lie.Name;
+  }
 }
 
 // ---- conversion to surface formats
@@ -554,6 +871,36 @@ TEST_F(BitmapFiles, ReloadRestoresALostSurfaceAndFailsQuietlyWhenItCannotWrite) 
   EXPECT_EQ(Corner(s), 0x33333333u);
 }
 
+TEST_F(BitmapFiles, SheetSavedByImageMagickAsRle8LoadsLikeTheShippedOne) {
+  const TBytes saved = ReadBytes(VELMORA_SOURCE_DIR "/tests/data/Vuro1-rle8.bmp");
+  ASSERT_GT(saved.size(), 34u);
+  ASSERT_EQ(saved[30], 1) << "not run-length coded";
+  const auto shipped = DecodeBmp(FindResource("VURO1"));
+  const auto decoded = DecodeBmp(saved);
+  ASSERT_TRUE(shipped && decoded);
+  EXPECT_EQ(decoded->Indices, shipped->Indices);
+  ExpectSamePicture(*decoded, *shipped);
+
+  Write("Sheet.BMP", saved);
+  const auto fromFile = LoadBitmapSurface(DD, "Sheet", 0, 0, true);
+  const auto fromResource = LoadBitmapSurface(DD, "Vuro1", 0, 0, true);
+  ASSERT_TRUE(fromFile && fromResource);
+  ASSERT_EQ(Size(fromFile), Size(fromResource));
+  const auto bytesOf = [](const TRef<TSurface>& s) {
+    std::vector<std::uint8_t> bytes;
+    Inspect(s, [&](const TSurfaceDesc& d) {
+      const auto* p = static_cast<const std::uint8_t*>(d.Surface);
+      bytes.assign(p, p + static_cast<std::size_t>(d.Pitch) * d.Height);
+    });
+    return bytes;
+  };
+  const std::vector<std::uint8_t> want = bytesOf(fromResource);
+  EXPECT_TRUE(bytesOf(fromFile) == want);
+  Fill(fromFile, 0x44);
+  ReloadBitmapSurface(fromFile, "Sheet");
+  EXPECT_TRUE(bytesOf(fromFile) == want);
+}
+
 // ---- palettes
 
 TBytes PaletteBitmap(int bits, int colours, bool fileHeader) {
@@ -646,6 +993,42 @@ TEST(Palette, FileTableKeepsReservedBytesAndCountsAreClamped) {
       ASSERT_EQ(got[i], want) << i;
     }
   }
+}
+
+TEST(Palette, Os2TablesHaveThreeByteEntriesAndNoFlags) {
+  const TPaletteColors ramp = DefaultPaletteColors();
+  const auto table = DistinctTable(256);
+  const auto os2 = [](int bits, bool fileHeader) {
+    TBmpWriter w = Os2(Paletted(bits));
+    w.FileHeader = fileHeader;
+    return w.Build();
+  };
+  struct {
+    const char* Name;
+    TBytes Data;
+    int Colours;
+  } cases[] = {
+      {"16 colours", os2(4, true), 16},
+      {"256 colours", os2(8, true), 256},
+      {"2 colours", os2(1, true), 2},
+      {"table cut short", [&] { auto b = os2(8, true); b.resize(14 + 12 + 10 * 3 + 2); return b; }(), 10},
+      {"24 bits", [] { TBmpWriter w; w.Bits = 24; return Os2(w).Build(); }(), 0},
+      {"header cut short", [&] { auto b = os2(8, true); b.resize(14 + 11); return b; }(), 0},
+  };
+  for (const auto& c : cases)
+    for (const bool file : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (file ? ", file" : ", resource"));
+      TPaletteColors got = ramp;
+      const TBytes data = Exactly(c.Data, c.Data.size());
+      EXPECT_EQ(file ? ReadFilePalette(data, got) : ReadResourcePalette(data, got), c.Colours);
+      for (int i = 0; i < PaletteSize; ++i) {
+        const TPaletteEntry want = i < c.Colours ? TPaletteEntry{table[i][2], table[i][1], table[i][0], 0} : ramp[i];
+        ASSERT_EQ(got[i], want) << i;
+      }
+    }
+  TPaletteColors got = ramp;  // a bare DIB as a resource holds it
+  EXPECT_EQ(ReadResourcePalette(os2(4, false), got), 16);
+  EXPECT_EQ(got[15], (TPaletteEntry{table[15][2], table[15][1], table[15][0], 0}));
 }
 
 TEST_F(BitmapFiles, PaletteFromFileAndMissingFileThrows) {

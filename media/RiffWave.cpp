@@ -21,6 +21,9 @@ constexpr std::uint32_t DataId = FourCC("data");
 constexpr std::uint64_t HeaderSize = 8;
 // The PCM description and the two bytes after it.
 constexpr std::size_t FormatReadSize = 18;
+// A wave has a handful of chunks. Unbounded, a file of empty ones (a hole of zeros reads as
+// nothing else) is walked eight bytes a step: minutes for a few hundred megabytes.
+constexpr int MaxChunkHeaders = 1024;
 constexpr std::uint32_t MinRate = 100;
 constexpr std::uint32_t MaxRate = 200000;
 
@@ -45,9 +48,17 @@ bool ReadWithin(TByteSource& source, std::uint64_t limit, std::uint64_t offset, 
   return source.ReadAt(offset, out);
 }
 
-std::optional<TChunk> ReadHeader(TByteSource& source, std::uint64_t limit, std::uint64_t offset) {
+// One walk over one source, with its budget of chunk headers.
+struct TWalk {
+  TByteSource& Source;
+  int HeadersLeft = MaxChunkHeaders;
+};
+
+std::optional<TChunk> ReadHeader(TWalk& walk, std::uint64_t limit, std::uint64_t offset) {
   std::array<std::uint8_t, HeaderSize> header{};
-  if (!ReadWithin(source, limit, offset, header)) return std::nullopt;
+  if (walk.HeadersLeft <= 0) return std::nullopt;
+  --walk.HeadersLeft;
+  if (!ReadWithin(walk.Source, limit, offset, header)) return std::nullopt;
   return TChunk{Le32(header.data()), offset + HeaderSize, Le32(header.data() + 4)};
 }
 
@@ -58,21 +69,21 @@ struct TRange {
 };
 
 // The first chunk with this id among the chunks from the range's start on, its header inside the range.
-std::optional<TChunk> FindChunk(TByteSource& source, TRange range, std::uint32_t id) {
-  while (auto chunk = ReadHeader(source, range.End, range.Begin)) {
+std::optional<TChunk> FindChunk(TWalk& walk, TRange range, std::uint32_t id) {
+  while (auto chunk = ReadHeader(walk, range.End, range.Begin)) {
     if (chunk->Id == id) return chunk;
     range.Begin = chunk->Next();
   }
   return std::nullopt;
 }
 
-std::optional<TChunk> FindWaveForm(TByteSource& source) {
-  const std::uint64_t fileEnd = source.Size();
+std::optional<TChunk> FindWaveForm(TWalk& walk) {
+  const std::uint64_t fileEnd = walk.Source.Size();
   std::uint64_t offset = 0;
-  while (auto chunk = FindChunk(source, {offset, fileEnd}, RiffId)) {
+  while (auto chunk = FindChunk(walk, {offset, fileEnd}, RiffId)) {
     std::array<std::uint8_t, 4> form{};
     const std::uint64_t chunkEnd = std::min(chunk->DataStart + chunk->Size, fileEnd);
-    if (ReadWithin(source, chunkEnd, chunk->DataStart, form) && Le32(form.data()) == WaveId) return chunk;
+    if (ReadWithin(walk.Source, chunkEnd, chunk->DataStart, form) && Le32(form.data()) == WaveId) return chunk;
     offset = chunk->Next();
   }
   return std::nullopt;
@@ -87,11 +98,12 @@ bool TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
 }
 
 std::optional<TWaveLayout> FindWaveLayout(TByteSource& source) {
-  const auto riff = FindWaveForm(source);
+  TWalk walk{source};
+  const auto riff = FindWaveForm(walk);
   if (!riff) return std::nullopt;
   const std::uint64_t riffEnd = std::min(riff->DataStart + riff->Size, source.Size());
 
-  const auto fmt = FindChunk(source, {riff->DataStart + 4, riffEnd}, FmtId);
+  const auto fmt = FindChunk(walk, {riff->DataStart + 4, riffEnd}, FmtId);
   if (!fmt) return std::nullopt;
   std::array<std::uint8_t, FormatReadSize> raw{};
   if (!ReadWithin(source, riffEnd, fmt->DataStart, raw)) return std::nullopt;
@@ -99,7 +111,7 @@ std::optional<TWaveLayout> FindWaveLayout(TByteSource& source) {
   layout.Format = {Le16(&raw[0]), Le16(&raw[2]), Le32(&raw[4]), Le32(&raw[8]), Le16(&raw[12]), Le16(&raw[14])};
   if (layout.Format.FormatTag != WaveFormatPcm) return std::nullopt;
 
-  const auto data = FindChunk(source, {fmt->Next(), riffEnd}, DataId);
+  const auto data = FindChunk(walk, {fmt->Next(), riffEnd}, DataId);
   if (!data || data->Size == 0) return std::nullopt;
   if (data->Size > riffEnd - std::min(data->DataStart, riffEnd)) return std::nullopt;
   if (data->Size > MaxWaveDataSize) {

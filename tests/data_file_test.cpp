@@ -46,27 +46,37 @@ class DataFiles : public ::testing::Test {
     return path;
   }
 
-  // A mono 16-bit wave whose data chunk claims `claimed` bytes; the file holds `held` of them,
-  // as a hole when there are many, so that even a 17 MB file costs nothing to make.
-  std::string Wave(const std::string& name, std::uint32_t claimed, std::uint64_t held) const {
+  // A mono 16-bit wave whose data chunk claims `claimed` bytes, after `emptyChunks` empty "JUNK"
+  // chunks; the header only, the samples are left to the caller.
+  static std::vector<std::uint8_t> WaveHeader(std::uint32_t claimed, int emptyChunks = 0) {
     std::vector<std::uint8_t> header;
     const auto put = [&](std::uint32_t value, int bytes) {
       for (int i = 0; i < bytes; ++i) header.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     };
     const auto id = [&](const char* four) { header.insert(header.end(), four, four + 4); };
     id("RIFF");
-    put(36 + claimed, 4);
+    put(36 + 8 * static_cast<std::uint32_t>(emptyChunks) + claimed, 4);
     id("WAVE");
     id("fmt ");
     put(16, 4);
-    put(1, 2);          // PCM
-    put(1, 2);          // mono
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
     put(44100, 4);
     put(88200, 4);
     put(2, 2);
     put(16, 2);
+    for (int i = 0; i < emptyChunks; ++i) {
+      id("JUNK");
+      put(0, 4);
+    }
     id("data");
     put(claimed, 4);
+    return header;
+  }
+
+  // The header, then `held` bytes of samples as a hole, so that even a 17 MB file costs nothing.
+  std::string Wave(const std::string& name, std::uint32_t claimed, std::uint64_t held) const {
+    const std::vector<std::uint8_t> header = WaveHeader(claimed);
     const std::string path = Path(name);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()),
                                                 static_cast<std::streamsize>(header.size()));
@@ -124,6 +134,28 @@ TEST_F(DataFiles, WaveDataIsCappedAtSixteenMegabytesBeforeAnythingIsRead) {
       EXPECT_EQ(said, "");
     }
   }
+}
+
+// A wave has a handful of chunks; past a thousand the walk gives up instead of stepping through a
+// file of empty ones eight bytes at a time.
+TEST_F(DataFiles, TheChunkWalkIsBounded) {
+  for (auto [emptyChunks, found] : {std::pair{0, true}, {100, true}, {2000, false}}) {
+    SCOPED_TRACE(emptyChunks);
+    std::vector<std::uint8_t> file = WaveHeader(4, emptyChunks);
+    file.insert(file.end(), 4, 0x11);
+    EXPECT_EQ(ParseWave(file).has_value(), found);
+  }
+  // 17 MB of zeros behind a RIFF chunk that claims all of it: two million empty chunks, no data.
+  std::vector<std::uint8_t> header = WaveHeader(0);
+  header.resize(header.size() - 8);  // no "data" header
+  header[4] = header[5] = header[6] = header[7] = 0xFF;
+  const std::string path = Path("Walk.Wav");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()),
+                                              static_cast<std::streamsize>(header.size()));
+  fs::resize_file(path, 17U << 20);
+  TFileSource zeros(path);
+  ASSERT_TRUE(zeros.IsOpen());
+  EXPECT_FALSE(FindWaveLayout(zeros).has_value());
 }
 
 TEST_F(DataFiles, OversizedFootstepStaysSilentAndLeavesItsSlotFree) {

@@ -1,0 +1,77 @@
+// Any bytes as Map.Dat: loaded through the game's own file path (a short file is the expected
+// damaged-map error), then played for two whole frames on a headless display, with the pointer
+// on the screen, a cell raised and a walk ordered, so that the editing and the path search see
+// the file's heights and marks too.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "app/HeadlessHost.h"
+#include "platform/Cursor.h"
+#include "platform/KeyState.h"
+#include "platform/Random.h"
+#include "world/GameFrame.h"
+#include "world/GameSystem.h"
+#include "world/Globals.h"
+
+namespace {
+
+// The one file every input is written to; its folder goes when the fuzzer exits.
+class TScratchMap {
+ public:
+  TScratchMap()
+      : Folder(std::filesystem::temp_directory_path() / ("velmora_map_fuzz_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(Folder);
+  }
+  ~TScratchMap() {
+    std::error_code error;
+    std::filesystem::remove_all(Folder, error);
+  }
+  TScratchMap(const TScratchMap&) = delete;
+  TScratchMap& operator=(const TScratchMap&) = delete;
+
+  std::string Write(const std::uint8_t* data, std::size_t size) const {
+    const std::string path = (Folder / "Map.Dat").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+  }
+
+ private:
+  std::filesystem::path Folder;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static THeadlessHost host;
+  static const TScratchMap scratch;
+  const std::string path = scratch.Write(data, size);
+
+  KeyTableReset();
+  RandSeed();
+  WalkFrame = 6;
+  try {
+    CreateWorld(path);
+  } catch (const std::runtime_error&) {
+    // Only a short file may be refused, and then no world may be left behind.
+    if (size >= MapBytes || GameSystem) __builtin_trap();
+    return 0;
+  }
+  if (size < MapBytes) __builtin_trap();
+
+  CursorTableMove({320, 240});
+  KeyTableDown(VK_ADD);
+  KeyTableUp(VK_ADD);
+  KeyTableDown(VK_RBUTTON);
+  KeyTableUp(VK_RBUTTON);
+  GameFrame();
+  GameFrame();
+  DestroyWorld();
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/AppIcon.h"
@@ -59,11 +60,37 @@ TRect TForm::ClientOnScreen() const {
   return {x, y, x + w, y + h};
 }
 
+namespace {
+// Centres the window at its present size, frame included as far as the window manager has told
+// it, on the usable part of the display that holds it.
+void Centre(SDL_Window* window) {
+  const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return;
+  int width = 0, height = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const int x = std::max(area.x + (area.w - (left + width + right)) / 2 + left, area.x + left);
+  const int y = std::max(area.y + (area.h - (top + height + bottom)) / 2 + top, area.y + top);
+  int nowX = 0, nowY = 0;
+  SDL_GetWindowPosition(window, &nowX, &nowY);
+  // A move to where the window already is would wait in vain for the window manager's answer.
+  if (x != nowX || y != nowY) SDL_SetWindowPosition(window, x, y);
+}
+}  // namespace
+
 void TForm::Show() {
   SDL_Window* window = Handle();
   // Centred when first shown, as the window was designed.
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  Centre(window);
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
   FormShow();
+  // The display set-up may make the window anew (a renderer that needs other window flags),
+  // and SDL puts the new one where the first was created, at its designed size. Centre it
+  // again, once the window manager's frame extents are in from the queue.
+  if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIDDEN)) == 0) {
+    SDL_PumpEvents();
+    Centre(window);
+  }
 }

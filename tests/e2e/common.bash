@@ -1,8 +1,9 @@
 # Shared by the end-to-end checks: each runs the real game under Xvfb with openbox, with SDL's
-# disk audio driver capturing what it plays. Sourced with the game's path as $1.
+# disk audio driver capturing what it plays. Sourced with the game's path as $1; a script that
+# needs another screen sets E2E_SCREEN (WxHxDepth) before sourcing.
 
 if [ -z "${VELMORA_E2E_INNER:-}" ]; then
-  exec env VELMORA_E2E_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec env VELMORA_E2E_INNER=1 xvfb-run -a -s "-screen 0 ${E2E_SCREEN:-1280x1024x24}" bash "$0" "$@"
 fi
 set -euo pipefail
 

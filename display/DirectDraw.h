@@ -74,6 +74,9 @@ constexpr std::uint32_t ColorKeyColorSpace = 0x1;  // low..high is a range
 constexpr std::uint32_t ColorKeySrcBlt = 0x8;
 constexpr std::uint32_t PaletteCaps8Bit = 0x4;
 
+// Every byte of a lost surface, so that a missed reload shows (it never reaches the screen).
+constexpr std::uint8_t LostPattern = 0xA5;
+
 // The platform's window (an SDL_Window* in practice), opaque here.
 using TWindowHandle = void*;
 
@@ -117,10 +120,12 @@ public:
   HRESULT GetAttachedSurface(std::uint32_t caps, TRef<TSurface>& out);
   // Primary of a flip chain: the back buffer becomes visible (their memories swap places).
   // target must be nullptr or the back buffer. FlipWait paces to the vertical blank.
+  // A back buffer not drawn since a loss is swapped in but not shown: the screen keeps its picture.
   HRESULT Flip(TSurface* target, std::uint32_t flags);
   // Copy of sourceRect (nullptr: whole source) into dest (nullptr: whole surface), scaled
   // nearest-neighbour when the sizes differ; or with BltColorFill a fill with fx->FillColor.
-  // On a window's primary, dest is in screen coordinates and the blit shows the frame.
+  // On a window's primary, dest is in screen coordinates and the blit shows the frame; a copy
+  // onto a primary from a source not drawn since a loss does nothing (and succeeds).
   // Destinations are clipped to the surface when it has a clipper, refused otherwise.
   HRESULT Blt(const TRect* dest, TSurface* source, const TRect* sourceRect, std::uint32_t flags,
               const TBltFx* fx);
@@ -145,6 +150,8 @@ public:
   bool IsLost() const { return Lost; }
   // Contents become undefined and every operation answers DDERR_SURFACELOST until Restore.
   void Lose();
+  // Lost and not written since (by a blit or fill onto it, Lock or GetDC): nothing to show.
+  bool HoldsNothing() const { return Undrawn; }
 
 private:
   friend class TDirectDraw;
@@ -153,6 +160,8 @@ private:
   HRESULT CheckUsable() const;
   bool IsPrimary() const { return (Caps & CapsPrimarySurface) != 0; }
   void Show(bool waitForVerticalBlank);
+  // Whether a blit from source onto this surface is skipped: nothing to put on the screen.
+  bool SkipsCopyFrom(const TSurface& source) const { return IsPrimary() && source.Undrawn; }
   std::uint8_t* PixelAt(std::int32_t x, std::int32_t y) {
     return Memory.data() + static_cast<std::ptrdiff_t>(y) * Pitch + static_cast<std::ptrdiff_t>(x) * BytesPerPixelOf(Format);
   }
@@ -165,6 +174,7 @@ private:
   std::vector<std::uint8_t> Memory;
   bool WindowPrimary = false;  // addressed in screen coordinates, shows the window's client area
   bool Lost = false;
+  bool Undrawn = false;  // belongs to Memory: a flip swaps it along
   bool Locked = false;
   bool DcOut = false;
   bool HasColorKey = false;

@@ -1,12 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "display/DirectDraw.h"
 
 namespace {
-
-// Written over a lost surface so that a missed reload shows.
-constexpr std::uint8_t LostPattern = 0xA5;
 
 std::int32_t RowPitch(std::uint32_t width, const TPixelFormat& format) {
   const std::uint32_t bytes = width * static_cast<std::uint32_t>(BytesPerPixelOf(format));
@@ -37,12 +35,15 @@ HRESULT TSurface::CheckUsable() const {
 }
 
 void TSurface::Show(bool waitForVerticalBlank) {
+  // The filler of a loss never reaches the screen; what was shown before stays.
+  if (Undrawn) return;
   const TPaletteEntry* entries = IsPaletted(Format) && Palette ? Palette->Entries() : nullptr;
   Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank);
 }
 
 void TSurface::Lose() {
   Lost = true;
+  Undrawn = true;
   // The memory stays allocated, so pointers handed out earlier never dangle.
   Locked = false;
   DcOut = false;
@@ -70,6 +71,7 @@ HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
   if (target != nullptr && target != BackBuffer.Get()) return DDERR_INVALIDPARAMS;
   if (HRESULT result = BackBuffer->CheckUsable(); result != DD_OK) return result;
   Memory.swap(BackBuffer->Memory);
+  std::swap(Undrawn, BackBuffer->Undrawn);
   Show((flags & FlipWait) != 0);
   return DD_OK;
 }
@@ -87,6 +89,7 @@ HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, voi
   desc.Flags |= SdSurface;
   desc.Surface = first;
   Locked = true;
+  Undrawn = false;  // the caller may write anything
   return DD_OK;
 }
 
@@ -108,6 +111,7 @@ HRESULT TSurface::GetDC(TDeviceContext*& dc) {
   else
     DC->Rebind(Memory.data(), entries);
   DcOut = true;
+  Undrawn = false;
   dc = DC.get();
   return DD_OK;
 }

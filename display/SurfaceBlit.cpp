@@ -75,9 +75,11 @@ HRESULT TSurface::Blt(const TRect* dest, TSurface* source, const TRect* sourceRe
 
   if ((flags & BltColorFill) != 0) {
     if (fx == nullptr) return DDERR_INVALIDPARAMS;
-    if (!nothingVisible)
+    if (!nothingVisible) {
       FillPixels(TPixelSpan{PixelAt(visible.Left, visible.Top), Pitch}, visible.Right - visible.Left,
                  visible.Bottom - visible.Top, bpp, fx->FillColor);
+      Undrawn = false;
+    }
     if (IsPrimary()) Show(false);
     return DD_OK;
   }
@@ -88,8 +90,10 @@ HRESULT TSurface::Blt(const TRect* dest, TSurface* source, const TRect* sourceRe
   if (!SameLayout(Format, source->Format)) return DDERR_INVALIDPIXELFORMAT;
   const TRect from = sourceRect != nullptr ? *sourceRect : Whole(source->Width, source->Height);
   if (!IsInside(from, source->Width, source->Height)) return DDERR_INVALIDRECT;
+  if (SkipsCopyFrom(*source)) return DD_OK;
 
   if (!nothingVisible) {
+    Undrawn = false;
     const bool keyed = (flags & BltKeySrc) != 0 && source->HasColorKey;
     const std::uint32_t keyMask = KeyMaskOf(source->Format);
     const int width = visible.Right - visible.Left, height = visible.Bottom - visible.Top;
@@ -139,6 +143,7 @@ HRESULT TSurface::BltFast(std::int32_t x, std::int32_t y, TSurface* source, cons
   if (!SameLayout(Format, source->Format)) return DDERR_INVALIDPIXELFORMAT;
   TRect from = sourceRect != nullptr ? *sourceRect : Whole(source->Width, source->Height);
   if (!IsInside(from, source->Width, source->Height)) return DDERR_INVALIDRECT;
+  if (SkipsCopyFrom(*source)) return DD_OK;
 
   // Clip the destination to this surface, moving the source edges with it (64-bit: x may be extreme).
   std::int64_t left = x, top = y;
@@ -155,6 +160,7 @@ HRESULT TSurface::BltFast(std::int32_t x, std::int32_t y, TSurface* source, cons
   right = std::min<std::int64_t>(right, Width);
   bottom = std::min<std::int64_t>(bottom, Height);
   if (left >= right || top >= bottom) return DD_OK;
+  Undrawn = false;
 
   const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
   const int bpp = BytesPerPixelOf(Format);

@@ -164,4 +164,56 @@ TEST_F(SdlPresentation, RendererResetOrSwitchingAwayLosesEverySurfaceUntilRestor
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+// The frame that runs for the switch-away event is drawn, then flipped into the loss; what the
+// renderer shows afterwards is still the frame before it, and the next drawn one after.
+TEST_F(SdlPresentation, SwitchingAwayLeavesTheLastFrameShown) {
+  TSdlPresenter& screen = Make(true);
+  ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
+  ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  TSurfaceDesc desc;
+  desc.Flags = SdCaps | SdBackBufferCount;
+  desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex | CapsSystemMemory;
+  desc.BackBufferCount = 1;
+  TRef<TSurface> primary, back;
+  ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
+  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  int losses = 0;
+  auto drawAndFlip = [&](std::uint32_t colour) {
+    TBltFx fx;
+    fx.FillColor = colour;
+    EXPECT_EQ(back->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+    HRESULT result = primary->Flip(nullptr, FlipWait);
+    if (result == DDERR_SURFACELOST) {
+      // As the game's recovery does: restore, then flip again.
+      ++losses;
+      EXPECT_EQ(primary->Restore(), DD_OK);
+      result = primary->Flip(nullptr, FlipWait);
+    }
+    return result;
+  };
+  constexpr std::uint32_t Green = 0x07E0, Red = 0xF800, Blue = 0x001F;
+
+  for (std::uint8_t what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+    SCOPED_TRACE(static_cast<int>(what));
+    ASSERT_EQ(drawAndFlip(Green), DD_OK);
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    event.window.windowID = SDL_GetWindowID(Window);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_EQ(drawAndFlip(Red), DD_OK);
+    EXPECT_EQ(losses, 1);
+    losses = 0;
+    const SDL_Color kept = ShownAt(screen, 320, 240);
+    EXPECT_GT(kept.g, 200) << "the frame before the loss stays";
+    EXPECT_LT(kept.r, 50);
+
+    ASSERT_EQ(drawAndFlip(Blue), DD_OK);
+    const SDL_Color next = ShownAt(screen, 320, 240);
+    EXPECT_GT(next.b, 200);
+    EXPECT_LT(next.g, 50);
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -371,6 +372,140 @@ TEST(Loss, BackEndDeviceLossLosesEverySurfaceAtThePresentation) {
   primary->Restore();
   sheet->Restore();
   EXPECT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+}
+
+// The 16-bit pixel (x, y) of the last frame the presenter was given.
+std::uint16_t Shown16(const TMemoryPresenter& screen, std::size_t x, std::size_t y) {
+  std::uint16_t value = 0;
+  std::memcpy(&value, screen.Frame.data() + (y * screen.FrameWidth + x) * 2, 2);
+  return value;
+}
+
+// Pixels of the last frame whose every byte is the filler of a lost surface.
+std::size_t Filler16(const TMemoryPresenter& screen) {
+  std::size_t filler = 0;
+  for (std::size_t i = 0; i + 2 <= screen.Frame.size(); i += 2)
+    filler += screen.Frame[i] == LostPattern && screen.Frame[i + 1] == LostPattern;
+  return filler;
+}
+
+// A back buffer lost and not written since holds nothing: flipping it leaves the screen as it
+// was, and any kind of write onto it makes the next flip show it again.
+TEST(Loss, ABackBufferWithNothingDrawnSinceTheLossIsNotShown) {
+  const std::vector<std::pair<const char*, std::function<HRESULT(TSurface&, TSurface&)>>> writes = {
+      {"colour fill", [](TSurface& s, TSurface&) {
+         TBltFx fx;
+         fx.FillColor = 0x07E0;
+         return s.Blt(nullptr, nullptr, nullptr, BltColorFill, &fx);
+       }},
+      {"Blt", [](TSurface& s, TSurface& from) { return s.Blt(nullptr, &from, nullptr, BltWait, nullptr); }},
+      {"BltFast", [](TSurface& s, TSurface& from) { return s.BltFast(0, 0, &from, nullptr, BltFastNoColorKey); }},
+      {"Lock", [](TSurface& s, TSurface&) {
+         TSurfaceDesc desc;
+         const HRESULT r = s.Lock(nullptr, desc, LockWait);
+         if (r != DD_OK) return r;
+         std::memset(desc.Surface, 0, static_cast<std::size_t>(desc.Pitch) * desc.Height);
+         return s.Unlock(desc.Surface);
+       }},
+      {"GetDC", [](TSurface& s, TSurface&) {
+         TDeviceContext* dc = nullptr;
+         const HRESULT r = s.GetDC(dc);
+         if (r != DD_OK) return r;
+         std::memset(dc->Pixels(), 0, std::size_t{640} * 480 * 2);
+         return s.ReleaseDC(dc);
+       }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    TDevice d = MakeDevice();
+    d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
+    ASSERT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    TRef<TSurface> primary, back, picture;
+    ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+    ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+    ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(640, 480, Rgb565Format), picture), DD_OK);
+    PutPixel16(*back, 5, 5, 0x1234);
+    ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+
+    d.DirectDraw->LoseAll();
+    ASSERT_EQ(primary->Restore(), DD_OK);
+    ASSERT_EQ(picture->Restore(), DD_OK);
+    TBltFx green;
+    green.FillColor = 0x07E0;
+    ASSERT_EQ(picture->Blt(nullptr, nullptr, nullptr, BltColorFill, &green), DD_OK);
+    EXPECT_TRUE(back->HoldsNothing());
+    // Twice: the memory the first flip hands back was lost as well.
+    for (int flip = 0; flip < 2; ++flip) {
+      EXPECT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+      EXPECT_EQ(d.Screen->Presents, 1);
+      EXPECT_EQ(Shown16(*d.Screen, 5, 5), 0x1234) << "the screen keeps the last real frame";
+    }
+
+    ASSERT_EQ(write(*back, *picture), DD_OK);
+    EXPECT_FALSE(back->HoldsNothing());
+    EXPECT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+    EXPECT_EQ(d.Screen->Presents, 2);
+    EXPECT_EQ(Filler16(*d.Screen), 0u);
+  }
+}
+
+// Whether a buffer holds anything belongs to its memory, which a flip swaps; a new one holds black.
+TEST(Loss, NothingToShowTravelsWithTheMemoryOnAFlip) {
+  TDevice d = MakeDevice();
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
+  ASSERT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  TRef<TSurface> primary, back;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  EXPECT_FALSE(back->HoldsNothing());
+  ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+  EXPECT_EQ(d.Screen->Presents, 1);
+  EXPECT_EQ(std::count(d.Screen->Frame.begin(), d.Screen->Frame.end(), 0), 640 * 480 * 2);
+
+  PutPixel16(*back, 0, 0, 0x1111);
+  ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);  // shown: 0x1111; the back buffer has the black one
+  back->Lose();
+  ASSERT_EQ(back->Restore(), DD_OK);
+  ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+  EXPECT_EQ(d.Screen->Presents, 2);
+  EXPECT_TRUE(primary->HoldsNothing());
+  EXPECT_FALSE(back->HoldsNothing());
+  // The frame that went to the back buffer is still a real one.
+  ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+  EXPECT_EQ(d.Screen->Presents, 3);
+  EXPECT_EQ(Shown16(*d.Screen, 0, 0), 0x1111);
+}
+
+// In a window the frame reaches the screen by a blit onto the primary, which does nothing while
+// its source holds nothing.
+TEST(Loss, AWindowBlitFromABackBufferWithNothingDrawnLeavesTheScreenAsItWas) {
+  TDevice d = MakeDevice(Rgb565Format);
+  const TRect client{100, 50, 740, 530};
+  d.Screen->SetClientArea(client);
+  d.DirectDraw->SetCooperativeLevel(nullptr, CoopNormal);
+  TRef<TSurface> primary, back;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(PrimaryDesc(), primary), DD_OK);
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(640, 480), back), DD_OK);
+  PutPixel16(*back, 5, 5, 0x1234);
+  ASSERT_EQ(primary->Blt(&client, back.Get(), nullptr, BltWait, nullptr), DD_OK);
+  ASSERT_EQ(d.Screen->Presents, 1);
+
+  d.Screen->SignalDeviceLost();
+  EXPECT_EQ(primary->Blt(&client, back.Get(), nullptr, BltWait, nullptr), DDERR_SURFACELOST);
+  ASSERT_EQ(primary->Restore(), DD_OK);
+  ASSERT_EQ(back->Restore(), DD_OK);
+  EXPECT_EQ(primary->Blt(&client, back.Get(), nullptr, BltWait, nullptr), DD_OK);
+  EXPECT_EQ(primary->BltFast(0, 0, back.Get(), nullptr, BltFastNoColorKey), DD_OK);
+  EXPECT_EQ(d.Screen->Presents, 1);
+  EXPECT_EQ(Shown16(*d.Screen, 5, 5), 0x1234) << "the screen keeps the last real frame";
+
+  TBltFx fx;
+  fx.FillColor = 0x07E0;
+  ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+  ASSERT_EQ(primary->Blt(&client, back.Get(), nullptr, BltWait, nullptr), DD_OK);
+  EXPECT_EQ(d.Screen->Presents, 2);
+  EXPECT_EQ(Filler16(*d.Screen), 0u);
+  EXPECT_EQ(Shown16(*d.Screen, 5, 5), 0x07E0);
 }
 
 TEST(DeviceContext, OneContextAtATimeAndTheSurfaceIsBusyMeanwhile) {

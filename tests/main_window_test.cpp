@@ -168,6 +168,127 @@ TEST_F(MainWindowTest, LostFlipIsRestoredAndFlippedAgainInTheSameFrame) {
   EXPECT_EQ(shown, 0x07E0);
 }
 
+namespace {
+// The main window on a memory display whose client area is exactly the picture, as the real
+// window's is, with a way to tell whether the sprite sheet was reloaded.
+class SwitchAwayTest : public MainWindowTest {
+ protected:
+  void Show(bool fullScreen) {
+    Window->FormDestroy();
+    Window = std::make_unique<TBasic>([this](SDL_Window*, bool) {
+      auto presenter = std::make_unique<TTestPresenter>();
+      presenter->SetClientArea({0, 0, ScreenWidth, ScreenHeight});
+      Screen = presenter.get();
+      return presenter;
+    });
+    Window->FormCreate();
+    Window->DDFormShow(fullScreen);
+  }
+
+  // Pixels of the last frame given to the presenter that are the filler of a lost surface.
+  std::size_t FillerPixels() const {
+    const std::size_t bytes = static_cast<std::size_t>(BytesPerPixelOf(Screen->FrameFormat));
+    std::size_t filler = 0;
+    for (std::size_t i = 0; i + bytes <= Screen->Frame.size(); i += bytes) {
+      std::size_t k = 0;
+      while (k < bytes && Screen->Frame[i + k] == LostPattern) ++k;
+      filler += k == bytes;
+    }
+    return filler;
+  }
+  // Pixels of the last frame that are not black: a drawn scene has many.
+  std::size_t LitPixels() const {
+    const std::size_t bytes = static_cast<std::size_t>(BytesPerPixelOf(Screen->FrameFormat));
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i + bytes <= Screen->Frame.size(); i += bytes) {
+      bool any = false;
+      for (std::size_t k = 0; k < bytes; ++k) any = any || Screen->Frame[i + k] != 0;
+      lit += any;
+    }
+    return lit;
+  }
+
+  // The sheet's first byte turned into one the bitmap does not have there; a reload undoes it.
+  void MarkSheet() {
+    TSurfaceDesc desc;
+    ASSERT_EQ(Window->SpriteSheets[1]->Lock(nullptr, desc, LockWait), DD_OK);
+    auto* first = static_cast<std::uint8_t*>(desc.Surface);
+    Original = *first;
+    *first = static_cast<std::uint8_t>(~Original);
+    Window->SpriteSheets[1]->Unlock(desc.Surface);
+  }
+  bool SheetReloaded() {
+    TSurfaceDesc desc;
+    if (Window->SpriteSheets[1]->Lock(nullptr, desc, LockWait) != DD_OK) return false;
+    const bool reloaded = *static_cast<const std::uint8_t*>(desc.Surface) == Original;
+    Window->SpriteSheets[1]->Unlock(desc.Surface);
+    return reloaded;
+  }
+
+  std::uint8_t Original = 0;
+};
+}  // namespace
+
+// The presenter's event watch marks the loss as soon as the switch-away event is queued, and the
+// message hook runs one more frame for that event: that frame flips (or blits) into the loss.
+TEST_F(SwitchAwayTest, TheScreenKeepsTheLastFrameAndComesBackWithADrawnOne) {
+  struct Case {
+    const char* Name;
+    bool FullScreen;
+    void (*Away)(TBasic&);
+    void (*Back)(TBasic&);
+    bool LossPendingOnReturn;
+  };
+  const Case cases[] = {
+      {"focus lost", true, [](TBasic& w) { w.WMActivateApp(false); }, [](TBasic& w) { w.WMActivateApp(true); },
+       false},
+      // Focus lost and gained again in one pump of events: the loss meets the first frame back.
+      {"focus lost, loss still pending on return", true, [](TBasic& w) { w.WMActivateApp(false); },
+       [](TBasic& w) { w.WMActivateApp(true); }, true},
+      // The focus-lost event behind the minimise finds the frames off: its loss waits for the return.
+      {"minimised", true, [](TBasic& w) { w.FormMinimize(); }, [](TBasic& w) { w.FormOnRestore(); }, true},
+      // A window runs on while another application is active; its back end lost the device.
+      {"window, device lost", false, [](TBasic&) {}, [](TBasic&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Show(c.FullScreen);
+    Window->WMActivateApp(true);
+    // The persons light their surroundings from their first update on.
+    for (int i = 0; i < 3; ++i) Window->RunFrame();
+    const std::vector<std::uint8_t> last = Screen->Frame;
+    const int presents = Screen->Presents;
+    ASSERT_EQ(FillerPixels(), 0u);
+    ASSERT_GT(LitPixels() * 8, Screen->FrameWidth * Screen->FrameHeight);
+    MarkSheet();
+
+    Screen->SignalDeviceLost();
+    bool handled = false;
+    Window->AppMessage(handled);
+    c.Away(*Window);
+    EXPECT_EQ(Screen->Presents, presents);
+    EXPECT_TRUE(Screen->Frame == last) << "the screen keeps the last real frame";
+    EXPECT_TRUE(SheetReloaded()) << "the surfaces were lost for real and the sheet reloaded";
+    EXPECT_FALSE(Window->PrimarySurface->IsLost());
+
+    c.Back(*Window);
+    if (c.LossPendingOnReturn) Screen->SignalDeviceLost();
+    // A frame that flips into a loss shows nothing; the one after it shows its scene.
+    int frames = 0;
+    while (Screen->Presents == presents && frames < 3) {
+      Window->RunFrame();
+      ++frames;
+      if (Screen->Presents == presents) {
+        EXPECT_TRUE(Screen->Frame == last) << "frame " << frames;
+      }
+    }
+    EXPECT_EQ(frames, c.LossPendingOnReturn ? 2 : 1);
+    EXPECT_EQ(Screen->Presents, presents + 1);
+    EXPECT_EQ(FillerPixels(), 0u);
+    EXPECT_GT(LitPixels() * 8, Screen->FrameWidth * Screen->FrameHeight);
+  }
+}
+
 TEST_F(MainWindowTest, WindowFramesAreBlittedIntoTheClientArea) {
   Window->DDFormShow(false);
   Screen->SetClientArea({100, 50, 740, 530});

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,7 @@ std::vector<std::uint8_t> Encoded(int width, int height, const std::vector<std::
 }
 
 std::uint32_t PixelAt(const TRgbaImage& image, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* p = &image.Pixels[(y * image.Width + x) * 4];
+  const std::uint8_t* p = &image.Pixels[(std::size_t{y} * image.Width + x) * 4];
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
@@ -57,13 +58,14 @@ TEST(PngImageTest, ExecutableCarriesTheCommittedIcon) {
 
 TEST(PngImageTest, PixelsComeBackAsTheyWereWritten) {
   // More than 256 colours makes a true-colour file; the first rows alone a palette one.
-  std::vector<std::uint32_t> rgba(40 * 30);
+  constexpr std::uint32_t Alphas[] = {0x00, 0x80, 0xFF};
+  std::vector<std::uint32_t> rgba(std::size_t{40} * 30);
   for (std::size_t i = 0; i < rgba.size(); ++i)
-    rgba[i] = static_cast<std::uint32_t>(i * 2654435761u) | (i % 3 == 0 ? 0x00u : 0xFFu);
-  for (int rows : {30, 2}) {
+    rgba[i] = (static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF00u) | Alphas[i % 3];
+  for (std::ptrdiff_t rows : {30, 2}) {
     SCOPED_TRACE(rows);
     const std::vector<std::uint32_t> part(rgba.begin(), rgba.begin() + 40 * rows);
-    const auto image = DecodePng(Encoded(40, rows, part));
+    const auto image = DecodePng(Encoded(40, static_cast<int>(rows), part));
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->Width, 40u);
     ASSERT_EQ(image->Height, static_cast<std::uint32_t>(rows));
@@ -81,7 +83,7 @@ TEST(PngImageTest, PixelsComeBackAsTheyWereWritten) {
 TEST(PngImageTest, DamagedOrOversizedDataIsRefused) {
   const std::vector<std::uint8_t> icon = Bytes(CommittedIcon);
   ASSERT_GT(icon.size(), 100u);
-  auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(icon.begin(), icon.begin() + size); };
+  auto cut = [&](std::ptrdiff_t size) { return std::vector<std::uint8_t>(icon.begin(), icon.begin() + size); };
   std::vector<std::uint8_t> flipped = icon;
   flipped[icon.size() / 2] ^= 0x5A;  // inside the image data: its checksum no longer holds
   std::vector<std::uint8_t> wrongSignature = icon;
@@ -98,7 +100,7 @@ TEST(PngImageTest, DamagedOrOversizedDataIsRefused) {
       {"nothing", {}},
       {"the signature alone", cut(8)},
       {"cut inside the header", cut(20)},
-      {"cut in the middle of the image data", cut(icon.size() / 2)},
+      {"cut in the middle of the image data", cut(std::ssize(icon) / 2)},
       {"a byte changed in the image data", flipped},
       {"a wrong signature", wrongSignature},
       {"garbage", garbage},

@@ -61,11 +61,10 @@ SDL_Rect TMessageBoxView::Button() const {
   return {(Size.Width - ButtonWidth) / 2, Size.Height - Padding - ButtonHeight, ButtonWidth, ButtonHeight};
 }
 
-void TMessageBoxView::DrawText(SDL_Renderer& renderer, const SDL_Surface* text, int x, int y) const {
+void TMessageBoxView::DrawText(SDL_Renderer& renderer, SDL_Surface* text, int x, int y) const {
   if (text == nullptr) return;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(&renderer, const_cast<SDL_Surface*>(text));
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(&renderer, text);
   if (texture == nullptr) return;
-  // A line is never wider than its band, but the clip keeps the box's edges whatever happens.
   const SDL_Rect place{x, y, text->w, text->h};
   SDL_RenderCopy(&renderer, texture, nullptr, &place);
   SDL_DestroyTexture(texture);
@@ -73,6 +72,7 @@ void TMessageBoxView::DrawText(SDL_Renderer& renderer, const SDL_Surface* text, 
 
 void TMessageBoxView::Draw(SDL_Renderer& renderer, int left, int top) const {
   const SDL_Rect box{left, top, Size.Width, Size.Height};
+  // Only a lone character can be wider than its line; even then the box keeps its edges.
   SDL_Rect clip{};
   const bool clipped = SDL_RenderIsClipEnabled(&renderer) == SDL_TRUE;
   if (clipped) SDL_RenderGetClipRect(&renderer, &clip);

@@ -64,7 +64,7 @@ class TMessageBoxView {
   };
   using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
 
-  void DrawText(SDL_Renderer& renderer, const SDL_Surface* text, int x, int y) const;
+  void DrawText(SDL_Renderer& renderer, SDL_Surface* text, int x, int y) const;
 
   TTtfSession Ttf;
   std::unique_ptr<TTF_Font, TFontClose> Font;

@@ -101,6 +101,7 @@ TBoxLimits BoxLimitsOn(int display) {
   return {area.w - 2 * ScreenMargin, area.h - 2 * ScreenMargin - TitleBarRoom};
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the order of ShowMessageBox's own
 bool RunMessageBox(const std::string& text, const std::string& caption, SDL_Window* parent) {
   if (parent == nullptr) parent = SDL_GetKeyboardFocus();
   if (parent == nullptr) parent = SDL_GetMouseFocus();

@@ -40,6 +40,7 @@ std::string WithEllipsis(std::string_view line, int width, const TMeasure& measu
 
 class TWrapper {
  public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the order of WrapText's own
   TWrapper(int width, std::size_t room, const TMeasure& measure) : Width(width), Room(room), Measure(measure) {}
 
   // False once more lines than there is room for have been made; nothing more is needed then.

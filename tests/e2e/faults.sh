@@ -1,30 +1,17 @@
 # A damaged map is reported in a box and ends the game; no audio device leaves a working,
 # silent game; minimising or losing the focus stops the frames until the game is back.
 source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/box.bash"
 
 # A Map.Dat shorter than 50,000 bytes.
 dir=$(make_install damaged)
 head -c 1000 "$SOURCE_DIR/resources/Map.Dat" >"$dir/Map.Dat"
-SETTLE=0.5 start_game "$dir"
-box=""
-for i in $(seq 1 50); do
-  box=$(xwininfo -root -tree | awk '/"Velmora"/ && !found {print $1; found = 1}')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no error box for the damaged map"
-sleep 0.3
-shot damaged >/dev/null
-# Press its OK button (below the middle of the box), or Return where the click missed.
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$box")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 3 / 5)) click 1
-sleep 0.5
-if kill -0 "$GAME_PID" 2>/dev/null; then
-  xdotool windowactivate --sync "$box" 2>/dev/null || true
-  xdotool key Return
-fi
-wait_exit 5; [ "$EXIT_CODE" = 0 ] || fail "the game did not end after the error box"
+SETTLE=0 start_game "$dir"
+wait_box 10 || fail "no error box for the damaged map"
+box_shot "$WORK/damaged.png"
+# Its OK button, found by its colour, ends the game.
+press_ok "$WORK/damaged.png"
+wait_exit 5; [ "$EXIT_CODE" = 0 ] || fail "the game did not end after OK in the error box ($EXIT_CODE)"
 
 # No audio device at all.
 dir=$(make_install silent)

@@ -1,8 +1,11 @@
-// Any bytes as a bitmap file or resource: decode, convert into surfaces, read as a palette.
+// Any bytes as a bitmap file or resource: decode, convert into surfaces, read as a palette; and
+// as run-length codes of a small picture.
 #include <cstdlib>
+#include <vector>
 
 #include "display/DirectDraw.h"
 #include "media/BmpDecoder.h"
+#include "media/BmpRle.h"
 #include "media/DDUtils.h"
 
 namespace {
@@ -47,6 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CopyBitmapToSurface(surface, *image, 0, 0, 0, 0);
     CopyBitmapToSurface(targets.Rgb16, *image, image->Width / 2, image->Height / 3, 0, 0);
     CopyBitmapToSurface(targets.Rgb16, *image, image->Width / 2, image->Height / 3, (image->Width + 1) / 2, 1);
+  }
+
+  // The first three bytes pick the index size and picture; checking the codes must agree with
+  // expanding them, and 4-bit codes give 4-bit indices.
+  if (size >= 3) {
+    const int bits = (data[0] & 1) != 0 ? 4 : 8;
+    const int width = 1 + data[1] % 64;
+    const int height = 1 + data[2] % 64;
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width * height));
+    const auto codes = bytes.subspan(3);
+    if (ExpandRle(codes, bits, width, height, {}) != ExpandRle(codes, bits, width, height, indices)) std::abort();
+    for (const std::uint8_t index : indices)
+      if (bits == 4 && index > 15) std::abort();
   }
 
   TPaletteColors colors = DefaultPaletteColors();

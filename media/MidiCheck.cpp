@@ -1,0 +1,266 @@
+#include "media/MidiCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t HeaderBytes = 14;
+constexpr std::size_t ChunkHeaderBytes = 8;
+constexpr std::uint32_t DefaultTempo = 500'000;  // microseconds per quarter note, 120 bpm
+constexpr std::uint8_t EndOfTrack = 0x2F;
+constexpr std::uint8_t SetTempo = 0x51;
+
+// Every read is checked against the bytes left; nothing ever looks past the span.
+class TReader {
+ public:
+  explicit TReader(std::span<const std::uint8_t> bytes) : Bytes(bytes) {}
+  std::size_t Left() const { return Bytes.size() - Pos; }
+  bool AtEnd() const { return Pos == Bytes.size(); }
+  bool Peek(std::uint8_t& out) const {
+    if (AtEnd()) return false;
+    out = Bytes[Pos];
+    return true;
+  }
+  bool Byte(std::uint8_t& out) {
+    if (!Peek(out)) return false;
+    ++Pos;
+    return true;
+  }
+  bool Skip(std::size_t count) {
+    if (count > Left()) return false;
+    Pos += count;
+    return true;
+  }
+  std::span<const std::uint8_t> Take(std::size_t count) {
+    count = std::min(count, Left());
+    const auto out = Bytes.subspan(Pos, count);
+    Pos += count;
+    return out;
+  }
+  std::uint32_t Big(std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::uint8_t b : Take(count)) value = value << 8 | b;
+    return value;
+  }
+  // A variable-length quantity: seven bits a byte, at most four bytes.
+  bool VarLength(std::uint32_t& out) {
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+      std::uint8_t b = 0;
+      if (!Byte(b)) return false;
+      out = out << 7 | (b & 0x7Fu);
+      if ((b & 0x80) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::span<const std::uint8_t> Bytes;
+  std::size_t Pos = 0;
+};
+
+struct TTempoChange {
+  std::uint64_t Tick;
+  std::uint32_t Tempo;
+};
+
+struct TEvent {
+  std::uint64_t Tick;
+  bool Note;
+};
+
+// All tracks' events, as the timing check needs them.
+struct TTimeline {
+  std::vector<TEvent> Events;
+  std::vector<TTempoChange> Tempos;
+};
+
+int DataBytes(std::uint8_t status) {
+  const int kind = status & 0xF0;
+  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+// The meta events FluidSynth refuses the file over when their length is not the standard one.
+bool MetaLengthFits(std::uint8_t type, std::uint32_t length) {
+  switch (type) {
+    case EndOfTrack: return length == 0;
+    case SetTempo: return length == 3;
+    case 0x54: return length == 5;  // SMPTE offset
+    case 0x58: return length == 4;  // time signature
+    case 0x59: return length == 2;  // key signature
+    default: return true;
+  }
+}
+
+// One track chunk's events. A track that ends without an end-of-track event is taken when its
+// events parse cleanly up to the chunk's end, as FluidSynth does; bytes after the end-of-track
+// event are never looked at, by either of us.
+TMidiVerdict WalkTrack(std::span<const std::uint8_t> body, std::uint64_t& ticks, std::uint64_t& notes,
+                       TTimeline& timeline) {
+  TReader in(body);
+  std::uint8_t running = 0;
+  ticks = 0;
+  while (!in.AtEnd()) {
+    std::uint32_t delta = 0;
+    if (!in.VarLength(delta)) return TMidiVerdict::MalformedTrack;
+    ticks += delta;
+    if (ticks > MaxMidiTicks) return TMidiVerdict::TooLong;
+    std::uint8_t status = 0;
+    if (!in.Peek(status)) return TMidiVerdict::MalformedTrack;
+    if (status & 0x80)
+      in.Skip(1);
+    else if (running != 0)
+      status = running;
+    else
+      return TMidiVerdict::MalformedTrack;
+
+    bool note = false;
+    if (status < 0xF0) {
+      running = status;
+      std::array<std::uint8_t, 2> data{};
+      for (int i = 0; i < DataBytes(status); ++i)
+        if (!in.Byte(data[i]) || (data[i] & 0x80)) return TMidiVerdict::MalformedTrack;
+      note = (status & 0xF0) == 0x90 && data[1] > 0;
+    } else if (status == 0xFF || status == 0xF0) {
+      // Meta and sysex events cancel running status.
+      running = 0;
+      std::uint8_t type = 0;
+      if (status == 0xFF && !in.Byte(type)) return TMidiVerdict::MalformedTrack;
+      std::uint32_t length = 0;
+      if (!in.VarLength(length) || length > in.Left()) return TMidiVerdict::MalformedTrack;
+      if (status == 0xFF && !MetaLengthFits(type, length)) return TMidiVerdict::MalformedTrack;
+      const auto data = in.Take(length);
+      if (status == 0xFF && type == SetTempo) {
+        const std::uint32_t tempo = static_cast<std::uint32_t>(data[0]) << 16 | data[1] << 8 | data[2];
+        // A zero tempo would stop the clock: every later tick at the same instant.
+        if (tempo == 0) return TMidiVerdict::MalformedTrack;
+        timeline.Tempos.push_back({ticks, tempo});
+      }
+      if (status == 0xFF && type == EndOfTrack) {
+        timeline.Events.push_back({ticks, false});
+        return TMidiVerdict::Playable;
+      }
+    } else if (status == 0xF7) {
+      return TMidiVerdict::UnsupportedEvent;
+    } else {
+      // System common and real-time messages have no place in a file.
+      return TMidiVerdict::MalformedTrack;
+    }
+    notes += note ? 1 : 0;
+    timeline.Events.push_back({ticks, note});
+  }
+  return TMidiVerdict::Playable;
+}
+
+// The most of `times` (sorted, within [0, period]) that fall in any span of `window`, the
+// tune playing over and over.
+double MostInWindow(const std::vector<double>& times, double period, double window) {
+  const std::size_t n = times.size();
+  if (n == 0) return 0;
+  const double whole = std::floor(window / period);
+  const double rest = window - whole * period;
+  const auto at = [&](std::size_t k) { return k < n ? times[k] : times[k - n] + period; };
+  std::size_t best = 0;
+  for (std::size_t i = 0, j = 0; i < n; ++i) {
+    j = std::max(j, i);
+    while (j < i + n && at(j) < times[i] + rest) ++j;
+    best = std::max(best, j - i);
+  }
+  return whole * static_cast<double>(n) + static_cast<double>(best);
+}
+
+// Plays the timeline through its tempo changes, which apply to every track from their tick on.
+TMidiVerdict CheckPace(TTimeline& timeline, std::uint16_t division, std::uint64_t lengthTicks,
+                       std::uint64_t& microseconds) {
+  std::stable_sort(timeline.Tempos.begin(), timeline.Tempos.end(),
+                   [](const auto& a, const auto& b) { return a.Tick < b.Tick; });
+  std::sort(timeline.Events.begin(), timeline.Events.end(), [](const auto& a, const auto& b) { return a.Tick < b.Tick; });
+  std::size_t nextTempo = 0;
+  std::uint64_t segmentTick = 0;
+  double segmentStart = 0;
+  std::uint32_t tempo = DefaultTempo;
+  const auto timeAt = [&](std::uint64_t tick) {
+    while (nextTempo < timeline.Tempos.size() && timeline.Tempos[nextTempo].Tick < tick) {
+      const auto& change = timeline.Tempos[nextTempo++];
+      segmentStart += static_cast<double>(change.Tick - segmentTick) * tempo / division;
+      segmentTick = change.Tick;
+      tempo = change.Tempo;
+    }
+    return segmentStart + static_cast<double>(tick - segmentTick) * tempo / division;
+  };
+  std::vector<double> notes, events;
+  events.reserve(timeline.Events.size());
+  for (const TEvent& event : timeline.Events) {
+    const double time = timeAt(event.Tick);
+    events.push_back(time);
+    if (event.Note) notes.push_back(time);
+  }
+  const double period = timeAt(lengthTicks);
+  microseconds = static_cast<std::uint64_t>(std::llround(period));
+  constexpr auto window = static_cast<double>(MidiWindowMicroseconds);
+  if (MostInWindow(notes, period, window) > static_cast<double>(MaxMidiNotesPerWindow) ||
+      MostInWindow(events, period, window) > static_cast<double>(MaxMidiEventsPerWindow))
+    return TMidiVerdict::TooDense;
+  return TMidiVerdict::Playable;
+}
+
+TMidiVerdict Check(std::span<const std::uint8_t> file, TMidiCheck& out) {
+  if (file.size() > MaxMidiBytes) return TMidiVerdict::TooLarge;
+  TReader in(file);
+  if (in.Left() < HeaderBytes || in.Big(4) != 0x4D546864) return TMidiVerdict::NotMidi;  // "MThd"
+  // FluidSynth takes exactly the six header bytes of formats 0 to 2.
+  const std::uint32_t headerLength = in.Big(4);
+  out.Format = static_cast<std::uint16_t>(in.Big(2));
+  out.Tracks = static_cast<std::uint16_t>(in.Big(2));
+  const auto division = static_cast<std::uint16_t>(in.Big(2));
+  if (headerLength != 6 || out.Format > 2 || out.Tracks == 0 || division == 0) return TMidiVerdict::BadHeader;
+  if (division & 0x8000) return TMidiVerdict::SmpteTiming;
+  if (out.Tracks > MaxMidiTracks) return TMidiVerdict::TooManyTracks;
+
+  TTimeline timeline;
+  for (std::uint16_t track = 0; track < out.Tracks; ++track) {
+    if (in.Left() < ChunkHeaderBytes) return TMidiVerdict::TruncatedChunk;
+    const std::uint32_t id = in.Big(4);
+    const std::uint32_t length = in.Big(4);
+    if (length > in.Left()) return TMidiVerdict::TruncatedChunk;
+    if (id != 0x4D54726B) return TMidiVerdict::ForeignChunk;  // "MTrk"
+    std::uint64_t ticks = 0;
+    const TMidiVerdict verdict = WalkTrack(in.Take(length), ticks, out.Notes, timeline);
+    if (verdict != TMidiVerdict::Playable) return verdict;
+    out.LengthTicks = std::max(out.LengthTicks, ticks);
+  }
+  if (out.LengthTicks == 0) return TMidiVerdict::ZeroLength;
+  if (out.Notes == 0) return TMidiVerdict::NoNotes;
+  return CheckPace(timeline, division, out.LengthTicks, out.Microseconds);
+}
+
+}  // namespace
+
+TMidiCheck CheckMidi(std::span<const std::uint8_t> file) {
+  TMidiCheck out;
+  out.Why = Check(file, out);
+  return out;
+}
+
+const char* DescribeMidiVerdict(TMidiVerdict verdict) {
+  switch (verdict) {
+    case TMidiVerdict::Playable: return "playable";
+    case TMidiVerdict::TooLarge: return "too large";
+    case TMidiVerdict::NotMidi: return "not a MIDI file";
+    case TMidiVerdict::BadHeader: return "bad header";
+    case TMidiVerdict::SmpteTiming: return "SMPTE timing";
+    case TMidiVerdict::TooManyTracks: return "too many tracks";
+    case TMidiVerdict::TruncatedChunk: return "truncated chunk";
+    case TMidiVerdict::ForeignChunk: return "chunk other than a track";
+    case TMidiVerdict::MalformedTrack: return "malformed track";
+    case TMidiVerdict::UnsupportedEvent: return "F7 packet";
+    case TMidiVerdict::TooLong: return "too long";
+    case TMidiVerdict::ZeroLength: return "zero length";
+    case TMidiVerdict::NoNotes: return "no notes";
+    case TMidiVerdict::TooDense: return "too dense";
+  }
+  return "unknown";
+}

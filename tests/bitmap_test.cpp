@@ -269,7 +269,7 @@ TEST(DecodeBmp, LyingHeadersAreRejected) {
       {"most negative height", [](TBytes& b) { Poke32(b, 22, 0x80000000u); }},
       {"7 bits", [](TBytes& b) { Poke16(b, 28, 7); }},
       {"no planes", [](TBytes& b) { Poke16(b, 26, 0); }},
-      {"run-length coded", [](TBytes& b) { Poke32(b, 30, 1); }},
+      {"rows taken for run-length codes: no end code", [](TBytes& b) { Poke32(b, 30, 1); }},
       {"bit fields on 8 bits", [](TBytes& b) { Poke32(b, 30, 3); }},
       {"core header size", [](TBytes& b) { Poke32(b, 14, 12); }},
       {"header larger than the file", [](TBytes& b) { Poke32(b, 14, 0xFFFFFFFFu); }},

@@ -75,6 +75,7 @@ class DataFiles : public ::testing::Test {
   }
 
   // The header, then `held` bytes of samples as a hole, so that even a 17 MB file costs nothing.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): claimed and held differ only where it matters.
   std::string Wave(const std::string& name, std::uint32_t claimed, std::uint64_t held) const {
     const std::vector<std::uint8_t> header = WaveHeader(claimed);
     const std::string path = Path(name);

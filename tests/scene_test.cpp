@@ -93,7 +93,9 @@ TEST_F(SceneTest, StoredHeightsAboveNineDrawTheNineLevelColumn) {
     Map().SetCell(Height, 51, 50, height);
     GameSystem->DrawScene();
     std::vector<std::uint8_t> pixels;
-    WithPixels(Back(), [&](std::uint8_t* p, std::int32_t pitch) { pixels.assign(p, p + pitch * BuiltScreenHeight); });
+    WithPixels(Back(), [&](std::uint8_t* p, std::int32_t pitch) {
+      pixels.assign(p, p + static_cast<std::ptrdiff_t>(pitch) * BuiltScreenHeight);
+    });
     return pixels;
   };
   const auto nine = frame(9);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,27 @@ bool WellFormed(std::string_view text) {
   }
   return true;
 }
+
+// SDL's dummy video driver for the scope, whatever the run's environment asks for: windows and
+// an event queue, no screen, nobody to click.
+class TDummyVideo {
+ public:
+  TDummyVideo() {
+    if (const char* was = std::getenv("SDL_VIDEODRIVER")) Was = was;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  }
+  ~TDummyVideo() {
+    if (Was)
+      setenv("SDL_VIDEODRIVER", Was->c_str(), 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+  }
+  TDummyVideo(const TDummyVideo&) = delete;
+  TDummyVideo& operator=(const TDummyVideo&) = delete;
+
+ private:
+  std::optional<std::string> Was;
+};
 
 // Ten pixels a character, whatever its script: lines can be worked out by hand.
 int TenPerChar(std::string_view line) { return 10 * static_cast<int>(Codes(line).size()); }
@@ -352,6 +374,7 @@ class BoxLoop : public testing::Test {
     return event;
   }
 
+  TDummyVideo Video;
   SDL_TimerID Watchdog = 0;
 };
 
@@ -416,7 +439,7 @@ TEST_F(BoxLoop, ClosesAtTheEventThatClosesItAndPassesOthersOn) {
 }
 
 TEST(MessageBoxFallback, WithNobodyToSeeTheBoxTheMessageGoesToStderr) {
-  // ctest runs the unit tests on SDL's dummy driver.
+  const TDummyVideo video;
   ::testing::internal::CaptureStderr();
   ShowMessageBox(Korean, "Velmora");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Velmora: " + Korean + "\n");

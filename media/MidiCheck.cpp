@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -74,8 +75,21 @@ struct TEvent {
 
 // All tracks' events, as the timing check needs them.
 struct TTimeline {
+  std::uint16_t Division = 0;
+  std::uint64_t LengthTicks = 0;
+  std::uint64_t Notes = 0;
   std::vector<TEvent> Events;
   std::vector<TTempoChange> Tempos;
+};
+
+struct TTrackWalk {
+  TMidiVerdict Verdict;
+  std::uint64_t Ticks;
+};
+
+struct TPace {
+  TMidiVerdict Verdict;
+  std::uint64_t Microseconds;
 };
 
 int DataBytes(std::uint8_t status) {
@@ -84,75 +98,76 @@ int DataBytes(std::uint8_t status) {
 }
 
 // The meta events FluidSynth refuses the file over when their length is not the standard one.
-bool MetaLengthFits(std::uint8_t type, std::uint32_t length) {
+std::optional<std::uint32_t> FixedMetaLength(std::uint8_t type) {
   switch (type) {
-    case EndOfTrack: return length == 0;
-    case SetTempo: return length == 3;
-    case 0x54: return length == 5;  // SMPTE offset
-    case 0x58: return length == 4;  // time signature
-    case 0x59: return length == 2;  // key signature
-    default: return true;
+    case EndOfTrack: return 0;
+    case SetTempo: return 3;
+    case 0x54: return 5;  // SMPTE offset
+    case 0x58: return 4;  // time signature
+    case 0x59: return 2;  // key signature
+    default: return std::nullopt;
   }
 }
 
 // One track chunk's events. A track that ends without an end-of-track event is taken when its
 // events parse cleanly up to the chunk's end, as FluidSynth does; bytes after the end-of-track
 // event are never looked at, by either of us.
-TMidiVerdict WalkTrack(std::span<const std::uint8_t> body, std::uint64_t& ticks, std::uint64_t& notes,
-                       TTimeline& timeline) {
+TTrackWalk WalkTrack(std::span<const std::uint8_t> body, TTimeline& timeline) {
+  constexpr auto Malformed = TMidiVerdict::MalformedTrack;
   TReader in(body);
   std::uint8_t running = 0;
-  ticks = 0;
+  std::uint64_t ticks = 0;
   while (!in.AtEnd()) {
     std::uint32_t delta = 0;
-    if (!in.VarLength(delta)) return TMidiVerdict::MalformedTrack;
+    if (!in.VarLength(delta)) return {Malformed, ticks};
     ticks += delta;
-    if (ticks > MaxMidiTicks) return TMidiVerdict::TooLong;
+    if (ticks > MaxMidiTicks) return {TMidiVerdict::TooLong, ticks};
     std::uint8_t status = 0;
-    if (!in.Peek(status)) return TMidiVerdict::MalformedTrack;
+    if (!in.Peek(status)) return {Malformed, ticks};
     if (status & 0x80)
       in.Skip(1);
     else if (running != 0)
       status = running;
     else
-      return TMidiVerdict::MalformedTrack;
+      return {Malformed, ticks};
 
     bool note = false;
     if (status < 0xF0) {
       running = status;
       std::array<std::uint8_t, 2> data{};
       for (int i = 0; i < DataBytes(status); ++i)
-        if (!in.Byte(data[i]) || (data[i] & 0x80)) return TMidiVerdict::MalformedTrack;
+        if (!in.Byte(data[i]) || (data[i] & 0x80)) return {Malformed, ticks};
       note = (status & 0xF0) == 0x90 && data[1] > 0;
     } else if (status == 0xFF || status == 0xF0) {
       // Meta and sysex events cancel running status.
       running = 0;
       std::uint8_t type = 0;
-      if (status == 0xFF && !in.Byte(type)) return TMidiVerdict::MalformedTrack;
+      if (status == 0xFF && !in.Byte(type)) return {Malformed, ticks};
       std::uint32_t length = 0;
-      if (!in.VarLength(length) || length > in.Left()) return TMidiVerdict::MalformedTrack;
-      if (status == 0xFF && !MetaLengthFits(type, length)) return TMidiVerdict::MalformedTrack;
+      if (!in.VarLength(length) || length > in.Left()) return {Malformed, ticks};
+      const auto fixed = status == 0xFF ? FixedMetaLength(type) : std::nullopt;
+      if (fixed && length != *fixed) return {Malformed, ticks};
       const auto data = in.Take(length);
       if (status == 0xFF && type == SetTempo) {
         const std::uint32_t tempo = static_cast<std::uint32_t>(data[0]) << 16 | data[1] << 8 | data[2];
         // A zero tempo would stop the clock: every later tick at the same instant.
-        if (tempo == 0) return TMidiVerdict::MalformedTrack;
+        if (tempo == 0) return {Malformed, ticks};
         timeline.Tempos.push_back({ticks, tempo});
       }
       if (status == 0xFF && type == EndOfTrack) {
         timeline.Events.push_back({ticks, false});
-        return TMidiVerdict::Playable;
+        return {TMidiVerdict::Playable, ticks};
       }
     } else if (status == 0xF7) {
-      return TMidiVerdict::UnsupportedEvent;
+      return {TMidiVerdict::UnsupportedEvent, ticks};
     } else {
       // System common and real-time messages have no place in a file.
-      return TMidiVerdict::MalformedTrack;
+      return {Malformed, ticks};
     }
-    notes += note ? 1 : 0;
+    timeline.Notes += note ? 1 : 0;
     timeline.Events.push_back({ticks, note});
   }
-  return TMidiVerdict::Playable;
+  return {TMidiVerdict::Playable, ticks};
 }
 
 // The most of `times` (sorted, within [0, period]) that fall in any span of `window`, the
@@ -173,8 +188,8 @@ double MostInWindow(const std::vector<double>& times, double period, double wind
 }
 
 // Plays the timeline through its tempo changes, which apply to every track from their tick on.
-TMidiVerdict CheckPace(TTimeline& timeline, std::uint16_t division, std::uint64_t lengthTicks,
-                       std::uint64_t& microseconds) {
+TPace CheckPace(TTimeline& timeline) {
+  const std::uint16_t division = timeline.Division;
   std::stable_sort(timeline.Tempos.begin(), timeline.Tempos.end(),
                    [](const auto& a, const auto& b) { return a.Tick < b.Tick; });
   std::sort(timeline.Events.begin(), timeline.Events.end(), [](const auto& a, const auto& b) { return a.Tick < b.Tick; });
@@ -198,13 +213,13 @@ TMidiVerdict CheckPace(TTimeline& timeline, std::uint16_t division, std::uint64_
     events.push_back(time);
     if (event.Note) notes.push_back(time);
   }
-  const double period = timeAt(lengthTicks);
-  microseconds = static_cast<std::uint64_t>(std::llround(period));
+  const double period = timeAt(timeline.LengthTicks);
+  const auto microseconds = static_cast<std::uint64_t>(std::llround(period));
   constexpr auto window = static_cast<double>(MidiWindowMicroseconds);
   if (MostInWindow(notes, period, window) > static_cast<double>(MaxMidiNotesPerWindow) ||
       MostInWindow(events, period, window) > static_cast<double>(MaxMidiEventsPerWindow))
-    return TMidiVerdict::TooDense;
-  return TMidiVerdict::Playable;
+    return {TMidiVerdict::TooDense, microseconds};
+  return {TMidiVerdict::Playable, microseconds};
 }
 
 TMidiVerdict Check(std::span<const std::uint8_t> file, TMidiCheck& out) {
@@ -215,26 +230,29 @@ TMidiVerdict Check(std::span<const std::uint8_t> file, TMidiCheck& out) {
   const std::uint32_t headerLength = in.Big(4);
   out.Format = static_cast<std::uint16_t>(in.Big(2));
   out.Tracks = static_cast<std::uint16_t>(in.Big(2));
-  const auto division = static_cast<std::uint16_t>(in.Big(2));
-  if (headerLength != 6 || out.Format > 2 || out.Tracks == 0 || division == 0) return TMidiVerdict::BadHeader;
-  if (division & 0x8000) return TMidiVerdict::SmpteTiming;
+  TTimeline timeline;
+  timeline.Division = static_cast<std::uint16_t>(in.Big(2));
+  if (headerLength != 6 || out.Format > 2 || out.Tracks == 0 || timeline.Division == 0) return TMidiVerdict::BadHeader;
+  if (timeline.Division & 0x8000) return TMidiVerdict::SmpteTiming;
   if (out.Tracks > MaxMidiTracks) return TMidiVerdict::TooManyTracks;
 
-  TTimeline timeline;
   for (std::uint16_t track = 0; track < out.Tracks; ++track) {
     if (in.Left() < ChunkHeaderBytes) return TMidiVerdict::TruncatedChunk;
     const std::uint32_t id = in.Big(4);
     const std::uint32_t length = in.Big(4);
     if (length > in.Left()) return TMidiVerdict::TruncatedChunk;
     if (id != 0x4D54726B) return TMidiVerdict::ForeignChunk;  // "MTrk"
-    std::uint64_t ticks = 0;
-    const TMidiVerdict verdict = WalkTrack(in.Take(length), ticks, out.Notes, timeline);
-    if (verdict != TMidiVerdict::Playable) return verdict;
-    out.LengthTicks = std::max(out.LengthTicks, ticks);
+    const TTrackWalk walk = WalkTrack(in.Take(length), timeline);
+    if (walk.Verdict != TMidiVerdict::Playable) return walk.Verdict;
+    timeline.LengthTicks = std::max(timeline.LengthTicks, walk.Ticks);
   }
+  out.LengthTicks = timeline.LengthTicks;
+  out.Notes = timeline.Notes;
   if (out.LengthTicks == 0) return TMidiVerdict::ZeroLength;
   if (out.Notes == 0) return TMidiVerdict::NoNotes;
-  return CheckPace(timeline, division, out.LengthTicks, out.Microseconds);
+  const TPace pace = CheckPace(timeline);
+  out.Microseconds = pace.Microseconds;
+  return pace.Verdict;
 }
 
 }  // namespace

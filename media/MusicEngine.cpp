@@ -2,38 +2,37 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "media/MidiCheck.h"
+#include "platform/RegularFile.h"
 #include "platform/Ticks.h"
 
 namespace {
-constexpr std::array<char, 4> MidiSignature = {'M', 'T', 'h', 'd'};
-constexpr Sint64 MidiHeaderSize = 14;
-
 bool IsFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
-
-// FluidSynth takes any bytes and plays silence for them; only a Standard MIDI File is a tune.
-bool HasMidiHeader(SDL_RWops* file) {
-  std::array<char, 4> signature{};
-  const bool ok = SDL_RWsize(file) >= MidiHeaderSize && SDL_RWread(file, signature.data(), 1, 4) == 4 &&
-                  signature == MidiSignature;
-  SDL_RWseek(file, 0, RW_SEEK_SET);
-  return ok;
-}
 }  // namespace
 
-TMusicSegment::TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* music)
-    : Device(std::move(device)), Tune(music) {}
+std::shared_ptr<TMusicSegment> TMusicSegment::Load(std::shared_ptr<TSoundDevice> device,
+                                                   std::vector<std::uint8_t> file) {
+  if (file.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  auto segment = std::make_shared<TMusicSegment>(std::move(device), nullptr, std::move(file));
+  SDL_RWops* bytes = SDL_RWFromConstMem(segment->File.data(), static_cast<int>(segment->File.size()));
+  if (bytes == nullptr) return nullptr;
+  segment->Tune = Mix_LoadMUSType_RW(bytes, MUS_MID, 1);
+  if (segment->Tune == nullptr) return nullptr;
+  return segment;
+}
+
+TMusicSegment::TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* music, std::vector<std::uint8_t> file)
+    : Device(std::move(device)), Tune(music), File(std::move(file)) {}
 
 TMusicSegment::~TMusicSegment() {
-  // Freeing a playing tune halts it first.
+  // Freeing a playing tune halts it first, and it goes before the bytes it was made from.
   Mix_FreeMusic(Tune);
 }
 
@@ -75,17 +74,11 @@ int TMusicLoader::SetSearchDirectory(const std::string& directory) {
 std::shared_ptr<TMusicSegment> TMusicLoader::GetObject(const std::string& fileName,
                                                        const TMusicPerformance& performance) {
   if (!DirectorySet) return nullptr;
-  const std::string path = Directory + "/" + fileName;
-  if (!IsFile(path)) return nullptr;
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  if (!HasMidiHeader(file)) {
-    SDL_RWclose(file);
-    return nullptr;
-  }
+  // Read once: the bytes checked are the bytes the mixer gets. One byte over the limit tells a
+  // file that is too large from one that just fits.
+  auto file = ReadRegularFile(Directory + "/" + fileName, MaxMidiBytes + 1);
+  if (!file || !CheckMidi(*file).Ok()) return nullptr;
   // Debian's mixer has a default soundfont of its own; ours is set explicitly every time.
   Mix_SetSoundFonts(Font.c_str());
-  Mix_Music* music = Mix_LoadMUSType_RW(file, MUS_MID, 1);
-  if (music == nullptr) return nullptr;
-  return std::make_shared<TMusicSegment>(performance.Device(), music);
+  return TMusicSegment::Load(performance.Device(), std::move(*file));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <SDL_mixer.h>
 
@@ -13,7 +14,10 @@
 // One loaded MIDI file, ready to play on the device it was loaded for.
 class TMusicSegment {
  public:
-  TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* music);
+  // The mixer's tune made from `file` in memory; empty when the mixer refuses it.
+  static std::shared_ptr<TMusicSegment> Load(std::shared_ptr<TSoundDevice> device, std::vector<std::uint8_t> file);
+  // file: the bytes the tune was made from, kept for as long as the tune.
+  TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* music, std::vector<std::uint8_t> file = {});
   ~TMusicSegment();
   TMusicSegment(const TMusicSegment&) = delete;
   TMusicSegment& operator=(const TMusicSegment&) = delete;
@@ -30,6 +34,7 @@ class TMusicSegment {
   std::shared_ptr<TSoundDevice> Device;
   Mix_Music* Tune;
   std::uint32_t Repeats = 0;
+  std::vector<std::uint8_t> File;
 };
 
 // What one start of a tune was given; only kept.
@@ -60,7 +65,8 @@ class TMusicLoader {
   // 0 when the folder changed, 1 when it was already set, -1 when it does not exist.
   // The empty folder is the root.
   int SetSearchDirectory(const std::string& directory);
-  // The Standard MIDI File of that name in the search folder, loaded for the performance's device.
+  // The Standard MIDI File of that name in the search folder, loaded for the performance's device;
+  // empty unless CheckMidi finds it playable.
   std::shared_ptr<TMusicSegment> GetObject(const std::string& fileName, const TMusicPerformance& performance);
   const std::string& SearchDirectory() const { return Directory; }
   const std::string& SoundFont() const { return Font; }

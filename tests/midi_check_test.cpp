@@ -23,14 +23,15 @@ TMidiCheck CheckExact(const TBytes& file) {
   return CheckMidi({heap.get(), file.size()});
 }
 
-// `count` note-ons at one instant, released together after `ticks`; the track ends `tail` later.
-TBytes Chord(int count, std::uint32_t ticks = 480, std::uint32_t tail = 480) {
+// `count` note-ons at one instant, released together a quarter note later; the track ends a
+// quarter note after that.
+TBytes Chord(int count) {
   TBytes on, off;
   for (int i = 0; i < count; ++i) {
     on = Cat({on, NoteOn(0, 20 + i % 100, 100, i / 100)});
-    off = Cat({off, NoteOff(i == 0 ? ticks : 0, 20 + i % 100, i / 100)});
+    off = Cat({off, NoteOff(i == 0 ? 480 : 0, 20 + i % 100, i / 100)});
   }
-  return Smf(0, {Cat({on, off, EndOfTrack(tail)})});
+  return Smf(0, {Cat({on, off, EndOfTrack(480)})});
 }
 
 struct TCase {

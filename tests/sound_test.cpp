@@ -1,6 +1,7 @@
 // The effects and music players on real SDL audio drivers: dummy for behaviour, disk for what is heard.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,12 +14,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "MidiFiles.h"
 #include "media/DXSound1.h"
 #include "media/DirectMusic.h"
+#include "media/MidiCheck.h"
 #include "media/RiffWave.h"
 #include "media/SoundDevice.h"
 
@@ -516,6 +520,9 @@ TEST_F(DummyAudio, MissingOrGarbledTunesFailSilently) {
   }
   EXPECT_FALSE(music.LoadMidi(Dir.Write("wave.mid", MonoWave(Tone(100ms, 1000)))));
   EXPECT_FALSE(music.LoadMidi(Dir.Write("short.mid", TBytes{'M', 'T', 'h', 'd'})));
+  EXPECT_FALSE(music.LoadMidi("/dev/zero"));
+  ASSERT_EQ(::mkfifo(Dir.File("fifo.mid").c_str(), 0600), 0);
+  EXPECT_FALSE(music.LoadMidi(Dir.File("fifo.mid")));  // and does not wait for a writer
   EXPECT_FALSE(music.Segment);
   EXPECT_FALSE(music.Play());
   // A header followed by junk must not bring the game down, whatever FluidSynth makes of it.
@@ -570,6 +577,52 @@ TEST_F(DummyAudio, TenThousandRepeatsKeepAShortTuneGoing) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(Mix_PlayingMusic(), 1);
   music.Stop();
+}
+
+// What the main window does at start and at close, with tunes our check refuses: each is a
+// missing tune, and FluidSynth never sees it (the split sysex used to log an error at every repeat).
+TEST_F(DummyAudio, RefusedTunesAreMissingTunes) {
+  TDXSound sound(nullptr);
+  TDirectMusic music;
+  ASSERT_TRUE(music.Init(sound.DirectSound));
+  const struct {
+    const char* Name;
+    TBytes File;
+  } cases[] = {
+      {"all-at-once.mid", midi::AllAtOnce()},
+      {"split-sysex.mid", midi::SplitSysex()},
+      {"no-notes.mid", midi::Smf(0, {midi::Cat({midi::Program(0, 0), midi::EndOfTrack(960)})})},
+      {"one-tick.mid", midi::Smf(0, {midi::Cat({midi::NoteOnsAtOnce(2000), midi::EndOfTrack(1)})})},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_FALSE(music.LoadMidi(Dir.Write(c.Name, c.File)));
+    ASSERT_FALSE(music.Segment);
+    EXPECT_FALSE(music.Play());
+    music.Stop();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+  }
+  // The player is still there for a tune that plays.
+  ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(500))));
+  music.Segment->SetRepeats(10000);
+  EXPECT_TRUE(music.Play());
+  music.Stop();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DummyAudio, TheLargestTuneLoadsAndOneByteMoreDoesNot) {
+  TDXSound sound(nullptr);
+  TDirectMusic music;
+  ASSERT_TRUE(music.Init(sound.DirectSound));
+  // Bytes after the last track are never read, so only the size tells these two apart.
+  TBytes file = midi::Piano(480);
+  file.resize(MaxMidiBytes, 0);
+  ASSERT_TRUE(music.LoadMidi(Dir.Write("largest.mid", file)));
+  EXPECT_TRUE(music.Play());
+  file.push_back(0);
+  EXPECT_FALSE(music.LoadMidi(Dir.Write("larger.mid", file)));
+  EXPECT_FALSE(music.Segment);
 }
 
 // ---- what comes out: the disk driver writes the mix as raw S16LE stereo, in real time ----
@@ -754,6 +807,49 @@ TEST_F(DiskAudio, MissingTuneLeavesTheFootstepWorking) {
   const auto rms = Rms(ReadMix());
   EXPECT_GT(rms.Left, 1000.0);
   EXPECT_GT(rms.Right, 1000.0);
+}
+
+// Whatever our check lets through, FluidSynth plays: sound comes out, and not a word on stderr
+// while it repeats.
+TEST_F(DiskAudio, EveryTuneTheCheckTakesIsHeardWithoutAWordFromTheSynthesizer) {
+  using namespace midi;
+  const TBytes note = OneNote(480);
+  const struct {
+    const char* Name;
+    TBytes File;
+  } cases[] = {
+      {"Format0", Piano(480)},
+      {"Format1WithATempoTrack", Smf(1, {Cat({Tempo(0, 400000), Meta(0, 0x03, {'t'}), EndOfTrack()}),
+                                          Cat({Program(0, 0), note, EndOfTrack(240)})})},
+      {"Format2", Smf(2, {Cat({note, EndOfTrack()}), Cat({OneNote(240, 64), EndOfTrack()})})},
+      {"RunningStatus", Smf(0, {Cat({NoteOn(0, 60), Event(0, {64, 90}), Event(480, {60, 0}), Event(0, {64, 0}),
+                                     EndOfTrack()})})},
+      {"MetaAndSysex", Smf(0, {Cat({Meta(0, 0x01, TBytes(200, 'a')), Sysex(0, 0xF0, {0x7E, 0x7F, 0x09, 0x01, 0xF7}),
+                                    Sysex(0, 0xF0, {0x43, 0x10}), note, EndOfTrack()})})},
+      {"NoEndOfTrack", Smf(1, {OneNote(240, 67), note})},
+      {"ChunkAfterTheLastTrack", Cat({Piano(480), Chunk("XFIH", {1, 2, 3})})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(CheckMidi(c.File).Ok());
+    fs::remove(Output);
+    ::testing::internal::CaptureStderr();
+    {
+      TDXSound sound(nullptr);
+      ASSERT_TRUE(sound.DirectSound);
+      TDirectMusic music;
+      ASSERT_TRUE(music.Init(sound.DirectSound));
+      ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", c.File)));
+      music.Segment->SetRepeats(10000);
+      ASSERT_TRUE(music.Play());
+      RunFor(0.4);
+      music.Stop();
+    }
+    // The disk driver announces itself on stderr; FluidSynth's lines all start with its name.
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::Not(::testing::HasSubstr("fluidsynth")));
+    const auto rms = Rms(ReadMix());
+    EXPECT_GT(rms.Left + rms.Right, 100.0);
+  }
 }
 
 // ---- the game's own files, once they exist ----

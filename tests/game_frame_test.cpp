@@ -45,7 +45,7 @@ class GameFrameTest : public SolidSheetTest {
       for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
           std::uint16_t v;
-          std::memcpy(&v, p + static_cast<std::ptrdiff_t>(y) * pitch + x * 2, 2);
+          std::memcpy(&v, p + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * 2, 2);
           if (v != colour) continue;
           box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
         }

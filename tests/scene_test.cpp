@@ -36,7 +36,7 @@ class SceneTest : public SolidSheetTest {
       for (int y = 0; y < BuiltScreenHeight; ++y)
         for (int x = 0; x < BuiltScreenWidth; ++x) {
           std::uint16_t v;
-          std::memcpy(&v, p + static_cast<std::ptrdiff_t>(y) * pitch + x * 2, 2);
+          std::memcpy(&v, p + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * 2, 2);
           n += v == colour;
         }
     });

@@ -3,7 +3,7 @@
 velmora_packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev
-  fonts-liberation2 fonts-liberation timgm6mb-soundfont
+  fonts-liberation2 fonts-liberation fonts-nanum timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool imagemagick x11-apps x11-utils sox
 )

@@ -109,14 +109,16 @@ std::optional<std::uint32_t> FixedMetaLength(std::uint8_t type) {
   }
 }
 
-// One track chunk's events. A track that ends without an end-of-track event is taken when its
-// events parse cleanly up to the chunk's end, as FluidSynth does; bytes after the end-of-track
-// event are never looked at, by either of us.
+// One track chunk's events; bytes after the end-of-track event are never looked at, by either of
+// us. A track that ends without an end-of-track event is taken, as FluidSynth takes it, when its
+// events parse cleanly up to the chunk's end and the last is a channel message: FluidSynth keeps
+// only some meta and sysex events, and the time before a trailing one it drops would be lost.
 TTrackWalk WalkTrack(std::span<const std::uint8_t> body, TTimeline& timeline) {
   constexpr auto Malformed = TMidiVerdict::MalformedTrack;
   TReader in(body);
   std::uint8_t running = 0;
   std::uint64_t ticks = 0;
+  bool endsOnChannelMessage = true;
   while (!in.AtEnd()) {
     std::uint32_t delta = 0;
     if (!in.VarLength(delta)) return {Malformed, ticks};
@@ -132,6 +134,7 @@ TTrackWalk WalkTrack(std::span<const std::uint8_t> body, TTimeline& timeline) {
       return {Malformed, ticks};
 
     bool note = false;
+    endsOnChannelMessage = status < 0xF0;
     if (status < 0xF0) {
       running = status;
       std::array<std::uint8_t, 2> data{};
@@ -167,7 +170,7 @@ TTrackWalk WalkTrack(std::span<const std::uint8_t> body, TTimeline& timeline) {
     timeline.Notes += note ? 1 : 0;
     timeline.Events.push_back({ticks, note});
   }
-  return {TMidiVerdict::Playable, ticks};
+  return {endsOnChannelMessage ? TMidiVerdict::Playable : Malformed, ticks};
 }
 
 // The most of `times` (sorted, within [0, period]) that fall in any span of `window`, the

@@ -73,6 +73,7 @@ std::vector<TCase> Cases() {
        V::Playable, 480, 1},
       {"EndOfTrackMissingAtTheFilesEnd", Smf(0, {note}), V::Playable, 480, 1},
       {"EndOfTrackMissingBeforeTheNextTrack", Smf(1, {OneNote(240), Cat({note, eot})}), V::Playable, 480, 2},
+      {"EmptyTrackBesideAPlayingOne", Smf(1, {{}, Cat({note, eot})}), V::Playable, 480, 1},
       {"EventsAfterTheEndOfTrackAreNotPlayed", Smf(0, {Cat({note, eot, OneNote(4800)})}), V::Playable, 480, 1},
       {"ChunksAfterTheLastTrackAreIgnored", Cat({valid, Chunk("XFIH", {1, 2, 3})}), V::Playable, 480, 1},
       {"LongestDeltaOfFourBytes", Smf(0, {Cat({note, EndOfTrack(0x0FFFFFFF)})}), V::Playable, 0x0FFFFFFF + 480, 1},
@@ -109,6 +110,9 @@ std::vector<TCase> Cases() {
       {"MetaLengthBeyondTheTrack", Smf(0, {Cat({Event(0, {0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'}), note, eot})}),
        V::MalformedTrack},
       {"SysexLengthBeyondTheTrack", Smf(0, {Cat({Event(0, {0xF0, 0x20, 0x7E}), note, eot})}), V::MalformedTrack},
+      // FluidSynth drops a trailing sequence number or empty sysex, and the time before it.
+      {"EndOfTrackMissingAfterAMeta", Smf(0, {Cat({note, Meta(47, 0x00, {})})}), V::MalformedTrack},
+      {"EndOfTrackMissingAfterASysex", Smf(0, {Cat({note, Sysex(47, 0xF0, {})})}), V::MalformedTrack},
       {"EndOfTrackWithData", Smf(0, {Cat({note, Meta(0, 0x2F, {0})})}), V::MalformedTrack},
       {"TempoOfTwoBytes", Smf(0, {Cat({Meta(0, 0x51, {7, 0xA1}), note, eot})}), V::MalformedTrack},
       {"TempoOfZero", Smf(0, {Cat({Tempo(0, 0), note, eot})}), V::MalformedTrack},

@@ -1,0 +1,111 @@
+// Our MIDI check on arbitrary files, with FluidSynth itself as the judge of what it lets through:
+// every tune the check takes must parse in FluidSynth without an error and last as long there.
+#include <dlfcn.h>
+#include <fluidsynth.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "media/MidiCheck.h"
+
+namespace {
+
+// The mixer's own FluidSynth, reached at run time: only its declarations are compiled in.
+class TFluidParser {
+ public:
+  static TFluidParser& Get() {
+    static TFluidParser parser;
+    return parser;
+  }
+
+  // -1 when FluidSynth logged an error; else its length of the tune in ticks.
+  long long Ticks(std::span<const std::uint8_t> file) {
+    if (Synth == nullptr) return -2;
+    Errors = 0;
+    fluid_player_t* player = NewPlayer(Synth);
+    AddMem(player, file.data(), file.size());
+    Play(player);
+    // One block: the player loads the whole file at its first tick.
+    std::vector<std::int16_t> out(2 * 64);
+    WriteS16(Synth, 64, out.data(), 0, 2, out.data(), 1, 2);
+    const long long ticks = TotalTicks(player);
+    Stop(player);
+    DeletePlayer(player);
+    SystemReset(Synth);
+    return Errors > 0 ? -1 : ticks;
+  }
+
+ private:
+  TFluidParser() {
+    Library = dlopen("libfluidsynth.so.3", RTLD_NOW);
+    if (Library == nullptr) return;
+    Bind(SetLog, "fluid_set_log_function");
+    Bind(NewSettings, "new_fluid_settings");
+    Bind(NewSynth, "new_fluid_synth");
+    Bind(NewPlayer, "new_fluid_player");
+    Bind(AddMem, "fluid_player_add_mem");
+    Bind(Play, "fluid_player_play");
+    Bind(Stop, "fluid_player_stop");
+    Bind(TotalTicks, "fluid_player_get_total_ticks");
+    Bind(DeletePlayer, "delete_fluid_player");
+    Bind(WriteS16, "fluid_synth_write_s16");
+    Bind(SystemReset, "fluid_synth_system_reset");
+    if (!Bound) return;
+    for (int level : {FLUID_PANIC, FLUID_ERR})
+      SetLog(level, [](int, const char*, void* self) { ++static_cast<TFluidParser*>(self)->Errors; }, this);
+    for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) SetLog(level, nullptr, nullptr);
+    Synth = NewSynth(NewSettings());
+  }
+
+  template <typename F>
+  void Bind(F*& function, const char* name) {
+    function = reinterpret_cast<F*>(dlsym(Library, name));
+    Bound = Bound && function != nullptr;
+  }
+
+  void* Library = nullptr;
+  bool Bound = true;
+  fluid_synth_t* Synth = nullptr;
+  int Errors = 0;
+  decltype(fluid_set_log_function)* SetLog = nullptr;
+  decltype(new_fluid_settings)* NewSettings = nullptr;
+  decltype(new_fluid_synth)* NewSynth = nullptr;
+  decltype(new_fluid_player)* NewPlayer = nullptr;
+  decltype(fluid_player_add_mem)* AddMem = nullptr;
+  decltype(fluid_player_play)* Play = nullptr;
+  decltype(fluid_player_stop)* Stop = nullptr;
+  decltype(fluid_player_get_total_ticks)* TotalTicks = nullptr;
+  decltype(delete_fluid_player)* DeletePlayer = nullptr;
+  decltype(fluid_synth_write_s16)* WriteS16 = nullptr;
+  decltype(fluid_synth_system_reset)* SystemReset = nullptr;
+};
+
+bool Same(const TMidiCheck& a, const TMidiCheck& b) {
+  return a.Why == b.Why && a.Format == b.Format && a.Tracks == b.Tracks && a.LengthTicks == b.LengthTicks &&
+         a.Notes == b.Notes && a.Microseconds == b.Microseconds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> file(data, size);
+  const TMidiCheck check = CheckMidi(file);
+  if (!check.Ok()) return 0;
+  // A playable tune has time, notes and tracks, each note-on taking at least three bytes, and
+  // no more than the permitted notes in any window of its repeats.
+  if (check.LengthTicks == 0 || check.LengthTicks > MaxMidiTicks || check.Notes == 0 || check.Notes * 3 > size ||
+      check.Tracks == 0 || check.Tracks > MaxMidiTracks || check.Format > 2 || size > MaxMidiBytes ||
+      check.Microseconds < MidiWindowMicroseconds / (MaxMidiNotesPerWindow + 1))
+    __builtin_trap();
+  // Bytes after the last track are never read.
+  if (size + 16 <= MaxMidiBytes) {
+    std::vector<std::uint8_t> longer(file.begin(), file.end());
+    longer.resize(size + 16, 0xFF);
+    if (!Same(CheckMidi(longer), check)) __builtin_trap();
+  }
+  const long long fluidTicks = TFluidParser::Get().Ticks(file);
+  if (fluidTicks != -2 && fluidTicks != static_cast<long long>(check.LengthTicks)) __builtin_trap();
+  return 0;
+}

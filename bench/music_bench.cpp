@@ -2,14 +2,20 @@
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/DirectMusic.h"
+#include "media/MidiCheck.h"
 #include "media/SoundDevice.h"
+#include "tests/MidiFiles.h"
 
 namespace {
 
@@ -69,5 +75,74 @@ void BM_MusicStartUp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MusicStartUp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Our check of the game's tune before the mixer sees it.
+void BM_CheckTitleMid(benchmark::State& state) {
+  std::ifstream in(TunePath(), std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) benchmark::DoNotOptimize(CheckMidi(file));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_CheckTitleMid);
+
+// The largest tune the check lets through: eight-note chords twenty times a second, up to the size limit.
+std::vector<std::uint8_t> LargestTune() {
+  midi::TBytes chord;
+  for (int i = 0; i < 8; ++i) chord = midi::Cat({chord, midi::NoteOn(0, 48 + i)});
+  for (int i = 0; i < 8; ++i) chord = midi::Cat({chord, midi::NoteOff(i == 0 ? 48 : 0, 48 + i)});
+  const auto chords = static_cast<int>((MaxMidiBytes - 64) / chord.size());
+  return midi::Smf(0, {midi::Cat({midi::Repeat(chord, chords), midi::EndOfTrack()})});
+}
+
+void BM_CheckLargestTune(benchmark::State& state) {
+  const auto file = LargestTune();
+  if (!CheckMidi(file).Ok()) {
+    state.SkipWithError("the largest tune is refused");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(CheckMidi(file));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_CheckLargestTune)->Unit(benchmark::kMillisecond);
+
+// How long the main thread waits for the mixer lock (a footstep takes it) while a tune repeats:
+// FluidSynth works inside the audio callback, under that lock. The longest wait is the figure.
+void MixerLockWhilePlaying(benchmark::State& state, const std::vector<std::uint8_t>& tune) {
+  const auto device = DummyDevice();
+  if (!device) {
+    state.SkipWithError("no audio device");
+    return;
+  }
+  const std::string path = (std::filesystem::temp_directory_path() / "velmora_bench_lock.mid").string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(tune.data()), static_cast<std::streamsize>(tune.size()));
+  TDirectMusic music;
+  music.Init(device);
+  if (!music.LoadMidi(path)) {
+    state.SkipWithError("the tune is refused");
+    return;
+  }
+  music.Segment->SetRepeats(10000);
+  music.Play();
+  double longest = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Mix_HaltChannel(0);
+    const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - start;
+    longest = std::max(longest, waited.count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  state.counters["longest_ms"] = longest;
+  music.Stop();
+}
+
+void BM_MixerLockWhileTitleMidPlays(benchmark::State& state) {
+  std::ifstream in(TunePath(), std::ios::binary);
+  MixerLockWhilePlaying(state, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+BENCHMARK(BM_MixerLockWhileTitleMidPlays)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_MixerLockWhileTheLargestTunePlays(benchmark::State& state) { MixerLockWhilePlaying(state, LargestTune()); }
+BENCHMARK(BM_MixerLockWhileTheLargestTunePlays)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace

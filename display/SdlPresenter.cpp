@@ -107,8 +107,20 @@ bool TSdlPresenter::SetDisplayMode(std::uint32_t width, std::uint32_t height, co
     SDL_SetWindowGrab(Window, SDL_TRUE);
   }
   SDL_RenderSetLogicalSize(Render, static_cast<int>(width), static_cast<int>(height));
-  SDL_RenderSetIntegerScale(Render, SDL_TRUE);
+  FitScale();
   return true;
+}
+
+// Whole factors keep the pixels crisp, but SDL never goes below a factor of 1 with them: on a
+// screen smaller than the game that would show a centre crop with unreachable edges. There the
+// picture is scaled down to fit instead, keeping its aspect.
+void TSdlPresenter::FitScale() {
+  int logicalWidth = 0, logicalHeight = 0, outputWidth = 0, outputHeight = 0;
+  SDL_RenderGetLogicalSize(Render, &logicalWidth, &logicalHeight);
+  if (logicalWidth == 0 || SDL_GetRendererOutputSize(Render, &outputWidth, &outputHeight) != 0) return;
+  const bool whole = outputWidth >= logicalWidth && outputHeight >= logicalHeight;
+  if (SDL_RenderGetIntegerScale(Render) != (whole ? SDL_TRUE : SDL_FALSE))
+    SDL_RenderSetIntegerScale(Render, whole ? SDL_TRUE : SDL_FALSE);
 }
 
 void TSdlPresenter::RestoreDisplayMode() {
@@ -176,6 +188,8 @@ void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_
       SDL_UpdateTexture(Texture, nullptr, pixels, pitch);
     }
   }
+  // The window reaches its full-screen size some frames after the mode is set.
+  FitScale();
   SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
   SDL_RenderClear(Render);
   if (Texture != nullptr) SDL_RenderCopy(Render, Texture, nullptr, nullptr);

@@ -41,6 +41,7 @@ private:
   using TClock = std::chrono::steady_clock;
   static int WatchEvents(void* self, SDL_Event* event);
   void MeasureVsync();
+  void FitScale();
   void WaitForTimerTick();
   bool EnsureTexture(std::uint32_t width, std::uint32_t height, const TPixelFormat& format);
 

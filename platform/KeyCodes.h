@@ -15,3 +15,6 @@ std::int32_t MouseButtonKey(std::uint8_t button);
 // full screen (beyond its edges over the black bars), the client area's pixels in a window.
 // Motion events carry the same coordinates already.
 TPoint GamePointer(SDL_Window* window);
+// A pointer position in game pixels with the screen's last pixel row and column standing for
+// the game's, also where the screen is too small and the picture is scaled down.
+TPoint ReachEdges(SDL_Window* window, TPoint logical);

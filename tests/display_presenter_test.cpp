@@ -8,6 +8,7 @@
 
 #include "display/DirectDraw.h"
 #include "display/SdlPresenter.h"
+#include "platform/KeyCodes.h"
 
 namespace {
 
@@ -217,3 +218,57 @@ TEST_F(SdlPresentation, SwitchingAwayLeavesTheLastFrameShown) {
 }
 
 }  // namespace
+
+// A screen smaller than the game: the whole picture scaled down, corners included, and the
+// screen's last pixels standing for the game's edges so that every edge still scrolls.
+TEST_F(SdlPresentation, SmallerScreenShowsTheWholePictureScaledDownWithReachableEdges) {
+  SDL_SetWindowSize(Window, 320, 240);
+  TSdlPresenter& screen = Make(false);
+  ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
+  std::vector<std::uint16_t> frame(640 * 480, 0x001F);  // blue, with red and green corners
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      frame[static_cast<std::size_t>(y) * 640 + x] = 0xF800;
+      frame[static_cast<std::size_t>(479 - y) * 640 + 639 - x] = 0x07E0;
+    }
+  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
+  EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_FALSE);
+  float scaleX = 0, scaleY = 0;
+  SDL_RenderGetScale(screen.Renderer(), &scaleX, &scaleY);
+  EXPECT_FLOAT_EQ(scaleX, 0.5f);
+  EXPECT_FLOAT_EQ(scaleY, 0.5f);
+
+  // Read back in window pixels: no logical size in the way.
+  SDL_RenderSetLogicalSize(screen.Renderer(), 0, 0);
+  SDL_RenderSetScale(screen.Renderer(), 1, 1);
+  EXPECT_GT(ShownAt(screen, 1, 1).r, 200);
+  EXPECT_GT(ShownAt(screen, 318, 238).g, 200);
+  EXPECT_GT(ShownAt(screen, 160, 120).b, 200);
+  ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
+
+  struct TCase {
+    TPoint Logical, Game;
+  };
+  // SDL maps the last screen pixel (319) to game pixel 638: short of the edge band at 639.
+  for (const TCase& c : {TCase{{638, 478}, {639, 479}}, TCase{{637, 477}, {637, 477}}, TCase{{0, 0}, {0, 0}},
+                         TCase{{320, 240}, {320, 240}}, TCase{{640, -1}, {640, -1}}}) {
+    const TPoint got = ReachEdges(Window, c.Logical);
+    EXPECT_EQ(got.X, c.Game.X) << c.Logical.X;
+    EXPECT_EQ(got.Y, c.Game.Y) << c.Logical.Y;
+  }
+}
+
+// At a whole factor every game pixel has screen pixels of its own: positions pass unchanged.
+TEST_F(SdlPresentation, WholeFactorScreensKeepPointerPositions) {
+  SDL_SetWindowSize(Window, 1280, 960);
+  TSdlPresenter& screen = Make(false);
+  ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
+  std::vector<std::uint16_t> frame(640 * 480, 0);
+  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
+  EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_TRUE);
+  for (const TPoint p : {TPoint{638, 478}, TPoint{639, 479}, TPoint{0, 0}}) {
+    const TPoint got = ReachEdges(Window, p);
+    EXPECT_EQ(got.X, p.X);
+    EXPECT_EQ(got.Y, p.Y);
+  }
+}

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,8 +29,9 @@ class TFluidParser {
     AddMem(player, file.data(), file.size());
     Play(player);
     // One block: the player loads the whole file at its first tick.
-    std::vector<std::int16_t> out(2 * 64);
-    WriteS16(Synth, 64, out.data(), 0, 2, out.data(), 1, 2);
+    constexpr std::size_t Frames = 64;
+    std::array<std::int16_t, 2 * Frames> out{};
+    WriteS16(Synth, static_cast<int>(Frames), out.data(), 0, 2, out.data(), 1, 2);
     const long long ticks = TotalTicks(player);
     Stop(player);
     DeletePlayer(player);

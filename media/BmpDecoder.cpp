@@ -69,6 +69,8 @@ std::optional<TInfo> ReadInfo(TBytes dib) {
 
 bool IsRle(const TInfo& info) { return info.Compression == BiRle8 || info.Compression == BiRle4; }
 
+bool RleFits(const TInfo& info) { return std::int64_t{info.Width} * info.Height <= MaxRlePixels; }
+
 bool IsSupported(const TInfo& info) {
   if (info.Planes != 1) return false;
   if (info.Width <= 0 || info.Width > MaxBmpSide || info.Height == 0 || info.Height < -MaxBmpSide ||
@@ -81,8 +83,8 @@ bool IsSupported(const TInfo& info) {
     case BiRgb: return paletted || bits == 16 || bits == 24 || bits == 32;
     case BiBitFields: return bits == 16 || bits == 32;
     // Run-length codes always start at the bottom row.
-    case BiRle8: return bits == 8 && info.Height > 0;
-    case BiRle4: return bits == 4 && info.Height > 0;
+    case BiRle8: return bits == 8 && info.Height > 0 && RleFits(info);
+    case BiRle4: return bits == 4 && info.Height > 0 && RleFits(info);
     default: return false;
   }
 }

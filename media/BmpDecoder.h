@@ -29,6 +29,10 @@ struct TBmpImage {
 
 constexpr int MaxBmpColors = PaletteSize;
 constexpr int MaxBmpSide = 16384;
+// Run-length codes need not hold the pixels they cover: a file of a few bytes can claim a whole
+// plain-format-sized picture. Far above any sheet (the game's is 640 x 480), yet a few tens of
+// megabytes at most.
+constexpr std::int64_t MaxRlePixels = std::int64_t{4096} * 4096;
 
 // Accepts a whole file ("BM" file header first) or a bare DIB (info header first, as a resource holds).
 // 1, 4, 8 bits with a colour table; 16 and 32 bits (plain or bit fields); 24 bits; either row order.

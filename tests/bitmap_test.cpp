@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -573,6 +574,16 @@ TEST(DecodeBmp, RunLengthHeadersThatDoNotFitAreRejected) {
   TBytes bytes = good.Build();
   Poke32(bytes, 10, static_cast<std::uint32_t>(bytes.size()) + 1);  // codes start past the end
   EXPECT_FALSE(DecodeBmp(bytes));
+
+  // A few bytes of codes may claim a huge picture: the claim is bounded, not the file.
+  TBmpWriter small = good;
+  small.Codes = {0, 1};  // end of bitmap at once
+  for (const auto& [width, height, fits] : {std::tuple{4096, 4096, true}, std::tuple{4097, 4096, false},
+                                            std::tuple{16384, 16384, false}}) {
+    small.Width = width;
+    small.Height = height;
+    EXPECT_EQ(DecodeBmp(small.Build()).has_value(), fits) << width << " x " << height;
+  }
 }
 
 TEST(DecodeBmp, Os2HeadersThatDoNotFitAreRejected) {

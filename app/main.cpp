@@ -10,7 +10,7 @@ int main() {
     Application.Initialize();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmora: %s\n", error.what());
-    return 1;
+    return ExitError;
   }
   Application.Title = "Velmora";
   Application.CreateForm(std::make_unique<TBasic>());

@@ -54,13 +54,15 @@ void TApplication::CreateForm(std::unique_ptr<TForm> form) {
     // No hook is installed this early: the platform's own box, then an orderly end.
     ShowMessageBox(error.what(), Title);
     CreateFailed = true;
-    ExitCode = 1;
+    ExitCode = ExitError;
   }
 }
 
 std::string TApplication::ExeName() const { return ExePath(); }
 
 void TApplication::HandleException(const std::exception& error) {
+  // Whatever the hook does, the program now ends after an error: a caller must be able to tell.
+  ExitCode = ExitError;
   if (OnException) {
     OnException(error);
   } else {
@@ -87,7 +89,7 @@ int TApplication::Run() {
         } catch (const std::exception& error) {
           // An error escaping the message hook ends the loop, and with it the program.
           ShowMessageBox(error.what(), Title);
-          ExitCode = 1;
+          ExitCode = ExitError;
           break;
         }
         if (!handled) {
@@ -115,7 +117,7 @@ int TApplication::Run() {
       MainForm->FormDestroy();
     } catch (const std::exception& error) {
       std::fprintf(stderr, "%s\n", error.what());
-      ExitCode = 1;
+      ExitCode = ExitError;
     }
     MainForm.reset();
   }

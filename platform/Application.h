@@ -9,6 +9,11 @@
 
 union SDL_Event;
 
+// Exit codes: the player ended the game (F12, Escape, closing the window, SIGINT or SIGTERM),
+// or it ended after an error (shown in a box and on stderr, or no display).
+constexpr int ExitNormal = 0;
+constexpr int ExitError = 1;
+
 class TApplication {
  public:
   // Starts the video and event subsystems; throws when there is no display.
@@ -39,7 +44,7 @@ class TApplication {
 
   std::unique_ptr<TForm> MainForm;
   bool CreateFailed = false;
-  int ExitCode = 0;
+  int ExitCode = ExitNormal;
 };
 
 // The one application object.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -45,10 +46,13 @@ bool ShownInBox(const std::string& text, const std::string& caption, SDL_Window*
 }  // namespace
 
 void ShowMessageBox(const std::string& text, const std::string& caption, SDL_Window* parent) {
-  if (ShownInBox(text, caption, parent)) return;
-  // Without a box the message must still reach someone.
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  // Always on stderr too, as one line, before the box waits: a player can paste it into a bug
+  // report, a script can read it, and it still reaches someone when no box can be shown.
+  std::string line = caption + ": " + text;
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
+  ShownInBox(text, caption, parent);
 }
 
 void MessageBeep() {

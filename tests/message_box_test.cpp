@@ -438,11 +438,15 @@ TEST_F(BoxLoop, ClosesAtTheEventThatClosesItAndPassesOthersOn) {
   }
 }
 
+// Whether or not a box can be shown, the message goes to stderr as exactly one line.
 TEST(MessageBoxFallback, WithNobodyToSeeTheBoxTheMessageGoesToStderr) {
   const TDummyVideo video;
-  ::testing::internal::CaptureStderr();
-  ShowMessageBox(Korean, "Velmora");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Velmora: " + Korean + "\n");
+  for (const auto& [text, line] : {std::pair{Korean, "Velmora: " + Korean + "\n"},
+                                   std::pair{std::string("first\nsecond\r\nthird"), std::string("Velmora: first second  third\n")}}) {
+    ::testing::internal::CaptureStderr();
+    ShowMessageBox(text, "Velmora");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), line);
+  }
 }
 
 // The real box on the real screen, for the end-to-end check to look at: VELMORA_SHOW_BOX holds

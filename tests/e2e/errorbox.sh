@@ -37,7 +37,7 @@ head -c 1000 "$SOURCE_DIR/resources/Map.Dat" >"$dir/Map.Dat"
 (cd "$dir" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./velmora >"$dir/dummy.log" 2>&1) &
 GAME_PID=$!
 wait_exit 20
-[ "$EXIT_CODE" != running ] || fail "the game kept running with the error and no one to show it to"
+[ "$EXIT_CODE" = 1 ] || fail "the game did not end with 1 after the error no one could see ($EXIT_CODE)"
 # (The beep before the box is a bell character on the same line.)
 message=$(tr -d '\a' <"$dir/dummy.log" | sed -n 's/^Velmora: //p')
 case "$message" in *"$long/Map.Dat"*damaged*) ;; *) fail "no damaged-map message on stderr: $(cat "$dir/dummy.log")" ;; esac
@@ -56,7 +56,7 @@ lines=$(check_lines "$WORK/english.layout" "$WORK/english.png" "English")
 # The box has the keyboard as it comes up: no focusing by hand.
 xdotool key Return
 wait_exit 10
-[ "$EXIT_CODE" != running ] || fail "the game did not end after Return closed the box"
+[ "$EXIT_CODE" = 1 ] || fail "the game did not end with 1 after Return closed the box ($EXIT_CODE)"
 english="$lines lines in ${BOX_W}x${BOX_H}, ended with $EXIT_CODE"
 
 # Korean, shown by the unit test program (nothing outside the game makes it fail in Korean).

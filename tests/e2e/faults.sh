@@ -1,4 +1,4 @@
-# A damaged map is reported in a box and ends the game; no audio device leaves a working,
+# A damaged map is reported in a box and on stderr and ends the game with 1; no audio device leaves a working,
 # silent game; minimising or losing the focus stops the frames until the game is back.
 source "$(dirname "$0")/common.bash"
 source "$(dirname "$0")/box.bash"
@@ -11,7 +11,10 @@ wait_box 10 || fail "no error box for the damaged map"
 box_shot "$WORK/damaged.png"
 # Its OK button, found by its colour, ends the game.
 press_ok "$WORK/damaged.png"
-wait_exit 5; [ "$EXIT_CODE" = 0 ] || fail "the game did not end after OK in the error box ($EXIT_CODE)"
+wait_exit 5; [ "$EXIT_CODE" = 1 ] || fail "the game did not end with 1 after OK in the error box ($EXIT_CODE)"
+# The box's message is on stderr too, as one line.
+[ "$(tr -d '\a' <"$dir/out.log" | grep -c '^Velmora: The map file .* is damaged: it holds 1000 bytes where 50000 are needed\.$')" = 1 ] ||
+  fail "the damaged map's message is not one line on stderr: $(cat "$dir/out.log")"
 
 # No audio device at all.
 dir=$(make_install silent)

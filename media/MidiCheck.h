@@ -44,8 +44,9 @@ constexpr std::uint64_t MaxMidiTicks = 0x7FFFFFFF;
 constexpr std::uint64_t MidiWindowMicroseconds = 100'000;
 // FluidSynth's 256 voices, with room for instruments that layer two per note.
 constexpr std::uint64_t MaxMidiNotesPerWindow = 128;
-// Every event is parsed again at each repeat and sent in its turn; a controller costs about a microsecond.
-constexpr std::uint64_t MaxMidiEventsPerWindow = 4096;
+// Every event is parsed again at each repeat and sent in its turn, and a controller reaches each
+// sounding voice of its channel: this many with 120 notes sounding cost FluidSynth about 17 ms.
+constexpr std::uint64_t MaxMidiEventsPerWindow = 1024;
 
 TMidiCheck CheckMidi(std::span<const std::uint8_t> file);
 const char* DescribeMidiVerdict(TMidiVerdict verdict);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "media/MidiCheck.h"
+#include "media/SynthLog.h"
 #include "platform/RegularFile.h"
 #include "platform/Ticks.h"
 
@@ -25,6 +26,8 @@ std::shared_ptr<TMusicSegment> TMusicSegment::Load(std::shared_ptr<TSoundDevice>
   if (bytes == nullptr) return nullptr;
   segment->Tune = Mix_LoadMUSType_RW(bytes, MUS_MID, 1);
   if (segment->Tune == nullptr) return nullptr;
+  // Before the tune plays, with FluidSynth surely loaded by now.
+  QuietSynthWarnings();
   return segment;
 }
 

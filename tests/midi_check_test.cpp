@@ -52,8 +52,13 @@ std::vector<TCase> Cases() {
   const TBytes tracks127 = Smf(1, many);
   many.push_back(Cat({note, eot}));
   const TBytes tracks128 = Smf(1, many);
-  TBytes controllers;
-  for (int i = 0; i < 5000; ++i) controllers = Cat({controllers, Controller(0, 7, i % 128)});
+  // With a note: the controllers and its note-on at the start, its note-off and the end of
+  // track half a second later, where they meet the next repeat's start.
+  const auto controllersAndANote = [](std::uint64_t count) {
+    TBytes controllers;
+    for (std::uint64_t i = 0; i < count; ++i) controllers = Cat({controllers, Controller(0, 7, static_cast<int>(i % 128))});
+    return Smf(0, {Cat({controllers, NoteOn(0, 60), NoteOff(480, 60), EndOfTrack()})});
+  };
   TBytes spread;  // 100 notes a tick apart
   for (int i = 0; i < 100; ++i) spread = Cat({spread, NoteOn(i == 0 ? 0 : 1, 30 + i % 60)});
 
@@ -137,7 +142,8 @@ std::vector<TCase> Cases() {
        Smf(0, {Cat({NoteOnsAtOnce(70), Event(960, {0x80, 40, 0}), NoteOnsAtOnce(70), EndOfTrack()})}), V::TooDense},
       {"ATempoThatPlaysEveryTickAtOnce", Smf(0, {Cat({Tempo(0, 1), spread, EndOfTrack(480)})}), V::TooDense},
       {"TwoNotesRepeatedEveryMillisecond", Smf(0, {Cat({NoteOn(0, 60), NoteOn(0, 64), EndOfTrack(1)})}), V::TooDense},
-      {"FiveThousandControllersAtOnce", Smf(0, {Cat({controllers, note, eot})}), V::TooDense},
+      {"ControllersUpToTheLimit", controllersAndANote(MaxMidiEventsPerWindow - 3), V::Playable, 480, 1},
+      {"OneControllerOverTheLimit", controllersAndANote(MaxMidiEventsPerWindow - 2), V::TooDense},
       {"TooLarge", Cat({valid, TBytes(MaxMidiBytes, 0)}), V::TooLarge},
   };
 }

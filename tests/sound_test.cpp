@@ -828,6 +828,10 @@ TEST_F(DiskAudio, EveryTuneTheCheckTakesIsHeardWithoutAWordFromTheSynthesizer) {
                                     Sysex(0, 0xF0, {0x43, 0x10}), note, EndOfTrack()})})},
       {"NoEndOfTrack", Smf(1, {OneNote(240, 67), note})},
       {"ChunkAfterTheLastTrack", Cat({Piano(480), Chunk("XFIH", {1, 2, 3})})},
+      // 32 notes and 512 volume changes at once, ten times a second: FluidSynth's queue
+      // overflows and it would warn about every event, tens of thousands of lines here.
+      {"ControllerBurstOverSoundingNotes", Smf(0, {Cat({NoteOnsAtOnce(32), Repeat(Controller(0, 7, 100), 512),
+                                                         NoteOff(96, 40), EndOfTrack()})})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -122,7 +122,9 @@ void TPerson::Advance() {
   // A WalkFrame of 0 or less ends the step at its first tick.
   if (StepTicks < WalkFrame) return;
   TMap& map = WorldMap();
-  map.SetCell(Occupant, X, Y, 0);
+  // Only our own mark: a generated map starts all three persons unmarked on one cell, and
+  // whoever has stepped onto it since keeps its mark or reservation.
+  if (map.GetCell(Occupant, X, Y) == Number) map.SetCell(Occupant, X, Y, 0);
   X += StepX;
   Y += StepY;
   map.SetCell(Occupant, X, Y, static_cast<std::uint8_t>(Number));

@@ -43,6 +43,7 @@ struct TMusicPath {
 // Splits at the last "/"; a name without a folder gives nothing.
 std::optional<TMusicPath> SplitMusicPath(const std::string& fileName);
 
-// The tune, or empty when the folder, the file or the soundfont lets it down.
+// The tune, or empty when the folder, the file or the soundfont lets it down, or when the file is
+// not a tune FluidSynth can play without holding up the game (CheckMidi).
 std::shared_ptr<TMusicSegment> LoadSegment(TMusicPerformance& performance, TMusicLoader& loader,
                                            const std::string& fileName);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +11,6 @@
 
 #include "platform/AppIcon.h"
 #include "platform/PngImage.h"
-#include "tools/PngWriter.h"
 
 namespace {
 std::vector<std::uint8_t> Bytes(const std::string& path) {
@@ -21,13 +18,9 @@ std::vector<std::uint8_t> Bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A PNG from the tools' own encoder, which shares no code with libpng.
 std::vector<std::uint8_t> Encoded(int width, int height, const std::vector<std::uint32_t>& rgba) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("velmora_" + std::to_string(::getpid()) + "_" + std::to_string(width) + ".png");
-  EXPECT_TRUE(WritePng(path.string(), width, height, rgba));
-  std::vector<std::uint8_t> bytes = Bytes(path.string());
-  std::filesystem::remove(path);
+  std::vector<std::uint8_t> bytes = EncodePng(width, height, rgba);
+  EXPECT_FALSE(bytes.empty());
   return bytes;
 }
 
@@ -56,28 +49,62 @@ TEST(PngImageTest, ExecutableCarriesTheCommittedIcon) {
   EXPECT_TRUE(std::equal(carried.begin(), carried.end(), committed.begin(), committed.end()));
 }
 
-TEST(PngImageTest, PixelsComeBackAsTheyWereWritten) {
-  // More than 256 colours makes a true-colour file; the first rows alone a palette one.
+TEST(PngImageTest, PixelsComeBackAsTheyWereWrittenInEveryKindOfFile) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::uint32_t colourMask;
+    bool translucent;
+    std::uint8_t colourType;  // as the header stores it
+  };
+  const Case cases[] = {
+      {"many translucent colours: RGBA", 40, 30, 0xFFFFFF00u, true, 6},
+      {"many opaque colours: RGB", 40, 30, 0xFFFFFF00u, false, 2},
+      {"few translucent colours: palette with transparency", 40, 2, 0xFFFFFF00u, true, 3},
+      {"few opaque colours: palette", 40, 2, 0xFFFFFF00u, false, 3},
+      {"two colours, an odd width: packed palette", 13, 5, 0x80000000u, false, 3},
+  };
   constexpr std::uint32_t Alphas[] = {0x00, 0x80, 0xFF};
-  std::vector<std::uint32_t> rgba(std::size_t{40} * 30);
-  for (std::size_t i = 0; i < rgba.size(); ++i)
-    rgba[i] = (static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF00u) | Alphas[i % 3];
-  for (std::ptrdiff_t rows : {30, 2}) {
-    SCOPED_TRACE(rows);
-    const std::vector<std::uint32_t> part(rgba.begin(), rgba.begin() + 40 * rows);
-    const auto image = DecodePng(Encoded(40, static_cast<int>(rows), part));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+      rgba[i] = (static_cast<std::uint32_t>(i * 2654435761u) & c.colourMask) | (c.translucent ? Alphas[i % 3] : 0xFFu);
+    const std::vector<std::uint8_t> bytes = Encoded(c.width, c.height, rgba);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes[25], c.colourType);
+    const auto image = DecodePng(bytes);
     ASSERT_TRUE(image.has_value());
-    ASSERT_EQ(image->Width, 40u);
-    ASSERT_EQ(image->Height, static_cast<std::uint32_t>(rows));
-    for (std::uint32_t i = 0; i < part.size(); ++i) {
-      const std::uint32_t got = PixelAt(*image, i % 40, i / 40);
-      // A transparent pixel's colour is not kept.
-      if ((part[i] & 0xFF) == 0)
+    ASSERT_EQ(image->Width, static_cast<std::uint32_t>(c.width));
+    ASSERT_EQ(image->Height, static_cast<std::uint32_t>(c.height));
+    for (std::uint32_t i = 0; i < rgba.size(); ++i) {
+      const std::uint32_t got = PixelAt(*image, i % image->Width, i / image->Width);
+      // A transparent pixel's colour need not be kept.
+      if ((rgba[i] & 0xFF) == 0)
         EXPECT_EQ(got & 0xFF, 0u) << i;
       else
-        EXPECT_EQ(got, part[i]) << i;
+        EXPECT_EQ(got, rgba[i]) << i;
     }
+    // The committed pictures are checked byte for byte against the tools' output.
+    EXPECT_EQ(Encoded(c.width, c.height, rgba), bytes) << "the same pixels give the same bytes";
   }
+}
+
+TEST(PngImageTest, FilesRoundTripAndBadRequestsFail) {
+  const std::vector<std::uint32_t> rgba = {0xFF0000FFu, 0x00FF00FFu, 0x0000FF80u, 0x00000000u, 0xFFFFFFFFu, 0x123456FFu};
+  const auto path = (std::filesystem::path(VELMORA_BINARY_DIR) / "png_image_test.png").string();
+  ASSERT_TRUE(WritePng(path, 3, 2, rgba));
+  EXPECT_EQ(Bytes(path), EncodePng(3, 2, rgba));
+  const auto image = ReadPng(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(PixelAt(*image, 2, 0), 0x0000FF80u);
+  EXPECT_EQ(PixelAt(*image, 2, 1), 0x123456FFu);
+  EXPECT_FALSE(ReadPng(path).has_value()) << "a missing file";
+  EXPECT_FALSE(WritePng(VELMORA_BINARY_DIR "/no-such-folder/x.png", 3, 2, rgba));
+  EXPECT_TRUE(EncodePng(3, 3, rgba).empty()) << "more pixels claimed than given";
+  EXPECT_TRUE(EncodePng(0, 0, {}).empty()) << "an empty picture";
+  EXPECT_TRUE(EncodePng(-3, -2, rgba).empty()) << "a negative size";
 }
 
 TEST(PngImageTest, DamagedOrOversizedDataIsRefused) {

@@ -8,7 +8,7 @@
 #include "tools/AssetMath.h"
 #include "tools/IndexedImage.h"
 #include "tools/IsoCanvas.h"
-#include "tools/PngWriter.h"
+#include "platform/PngImage.h"
 #include "tools/SheetLayout.h"
 #include "tools/TileShape.h"
 

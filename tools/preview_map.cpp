@@ -10,7 +10,7 @@
 #include "tools/AssetMath.h"
 #include "tools/IndexedImage.h"
 #include "tools/IsoCanvas.h"
-#include "tools/PngWriter.h"
+#include "platform/PngImage.h"
 #include "tools/SheetLayout.h"
 
 namespace {

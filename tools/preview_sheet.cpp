@@ -6,7 +6,7 @@
 
 #include "tools/IndexedImage.h"
 #include "tools/IsoCanvas.h"
-#include "tools/PngWriter.h"
+#include "platform/PngImage.h"
 #include "tools/SheetLayout.h"
 
 namespace {

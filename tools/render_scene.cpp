@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "PngWriter.h"
+#include "platform/PngImage.h"
 #include "app/HeadlessHost.h"
 #include "platform/Settings.h"
 

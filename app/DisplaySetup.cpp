@@ -3,6 +3,7 @@
 
 #include "app/MainUtDX.h"
 #include "media/DDUtils.h"
+#include "media/SurfaceRecovery.h"
 #include "platform/Settings.h"
 #include "platform/ShowCursor.h"
 #include "world/GameSystem.h"
@@ -92,12 +93,8 @@ void TBasic::SetUpWindow() {
   primary.Flags = SdCaps;
   primary.Caps = CapsPrimarySurface;
   need(DirectDraw->CreateSurface(primary, PrimarySurface), "단일 화상 공간 생성 실패");
-  TSurfaceDesc back;
-  back.Flags = SdCaps | SdWidth | SdHeight;
-  back.Caps = CapsOffscreenPlain | (UseSystemMemory ? CapsSystemMemory : 0);
-  back.Width = ScreenWidth;
-  back.Height = ScreenHeight;
-  need(DirectDraw->CreateSurface(back, BackBuffer), "가상 버퍼 생성 실패");
+  need(DirectDraw->CreateSurface(OffscreenDesc(ScreenWidth, ScreenHeight, nullptr, UseSystemMemory), BackBuffer),
+       "가상 버퍼 생성 실패");
   need(DirectDraw->CreateClipper(0, Clipper), "클리퍼 객체 생성 실패");
   need(Clipper->SetHWnd(0, Handle()), "클리퍼 객체 결합 실패");
   need(PrimarySurface->SetClipper(Clipper.Get()), "클리퍼 표면 추가 실패");
@@ -109,29 +106,12 @@ void TBasic::SetUpWindow() {
 }
 
 bool TBasic::CheckResult(HRESULT result) {
-  if (result == DD_OK) return true;
-  if (result == DDERR_SURFACELOST) return RestoreSurfaces() != DD_OK;
-  if (result == DDERR_WASSTILLDRAWING) return false;
-  return true;
+  return CheckDisplayResult(result, [this] { return RestoreSurfaces(); });
 }
 
 HRESULT TBasic::RestoreSurfaces() {
-  if (PrimarySurface) {
-    const HRESULT result = PrimarySurface->Restore();
-    if (result != DD_OK) return result;
-  }
-  // A window's back buffer is no part of the primary: unrestored, a blit from it would be
-  // answered with a loss again and again.
-  if (!FullScreenMode && BackBuffer && BackBuffer->IsLost()) {
-    const HRESULT result = BackBuffer->Restore();
-    if (result != DD_OK) return result;
-  }
-  if (SpriteSheets[1]) {
-    const HRESULT result = SpriteSheets[1]->Restore();
-    if (result != DD_OK) return result;
-  }
-  ReloadSprites();
-  return DD_OK;
+  return RestoreLostSurfaces({PrimarySurface.Get(), BackBuffer.Get(), SpriteSheets[1].Get(), FullScreenMode},
+                             [this] { ReloadSprites(); });
 }
 
 void TBasic::ReloadSprites() {

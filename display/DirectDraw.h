@@ -91,12 +91,13 @@ struct TSurfaceDesc {
   std::uint32_t Caps = 0;
 };
 
-// The description of an off-screen system-memory surface, in `format` or (without one) the
-// display's own.
-inline TSurfaceDesc OffscreenDesc(std::uint32_t width, std::uint32_t height, const TPixelFormat* format = nullptr) {
+// The description of an off-screen surface, in `format` or (without one) the display's own, in
+// system memory unless `systemMemory` is off.
+inline TSurfaceDesc OffscreenDesc(std::uint32_t width, std::uint32_t height, const TPixelFormat* format = nullptr,
+                                  bool systemMemory = true) {
   TSurfaceDesc desc;
   desc.Flags = SdCaps | SdWidth | SdHeight | (format ? SdPixelFormat : 0);
-  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+  desc.Caps = CapsOffscreenPlain | (systemMemory ? CapsSystemMemory : 0);
   desc.Width = width;
   desc.Height = height;
   if (format) desc.PixelFormat = *format;

@@ -88,11 +88,8 @@ TRef<TSurface> LoadBitmapSurface(const TRef<TDirectDraw>& device, std::string_vi
     if (width == 0) width = bitmap->Width;
     if (height == 0) height = bitmap->Height;
   }
-  TSurfaceDesc desc;
-  desc.Flags = SdCaps | SdWidth | SdHeight;
-  desc.Caps = CapsOffscreenPlain | (systemMemory ? CapsSystemMemory : 0);
-  desc.Width = static_cast<std::uint32_t>(width);
-  desc.Height = static_cast<std::uint32_t>(height);
+  const TSurfaceDesc desc =
+      OffscreenDesc(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), nullptr, systemMemory);
   TRef<TSurface> surface;
   if (device->CreateSurface(desc, surface) != DD_OK) return {};
   if (bitmap) CopyBitmapToSurface(surface, *bitmap, 0, 0, 0, 0);

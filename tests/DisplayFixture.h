@@ -1,6 +1,6 @@
 #pragma once
 // The world on a headless display: a memory back buffer and sprite sheet in one pixel format,
-// and a host whose CheckResult restores lost surfaces and retries, counting what it did.
+// and a host that counts its restores and can be made to fail them.
 #include "WorldFixture.h"
 #include <cstring>
 
@@ -9,15 +9,9 @@
 struct TDisplayHost : TRecordingHost {
   int Restores = 0;
   bool RestoreFails = false;
-  bool CheckResult(HRESULT result) override {
-    if (result == DDERR_SURFACELOST) {
-      ++Restores;
-      if (RestoreFails) return true;
-      BackBuffer->Restore();
-      SpriteSheets[1]->Restore();
-      return false;
-    }
-    return result != DDERR_WASSTILLDRAWING;
+  HRESULT RestoreSurfaces() override {
+    ++Restores;
+    return RestoreFails ? DDERR_GENERIC : TRecordingHost::RestoreSurfaces();
   }
 };
 

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyState.h"
+#include "world/GameSystem.h"
 #include "world/Map.h"
+#include "world/SheetLayout.h"
 
 namespace {
 
@@ -70,8 +73,24 @@ struct TSheet {
   }
 };
 
-struct TArea {
-  int X, Y, W, H;
+using sheet::TArea;
+
+TArea AreaOf(const TRect& r) { return {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top}; }
+
+// The rectangles the game builds at world set-up, which is where it takes its pictures from.
+struct TGameRects {
+  std::vector<TArea> Tiles;   // index kind * 4 + edge bits
+  std::vector<TArea> Frames;  // index direction * 3 + frame
+
+  static TGameRects Take() {
+    KeyTableReset();
+    CreateWorld(SourceDir + "/resources/Map.Dat");
+    TGameRects r;
+    for (const auto& tile : GameSystem->Tiles) r.Tiles.push_back(AreaOf(tile->SourceRect));
+    for (const TRect& frame : GameSystem->FrameRects) r.Frames.push_back(AreaOf(frame));
+    DestroyWorld();
+    return r;
+  }
 };
 
 TEST(SpriteSheet, IsA640By480EightBitBitmapWithAFullColourTable) {
@@ -103,12 +122,40 @@ TEST(SpriteSheet, ColourZeroIsTheOnlyBlackAndNoOtherColourVanishesInSixteenBits)
   }
 }
 
-TArea Tile(int kind, int bits) { return {60 * bits, 45 * kind + 2, 60, 45}; }
+const TGameRects& Game() {
+  static const TGameRects rects = TGameRects::Take();
+  return rects;
+}
+TArea Tile(int kind, int bits) { return Game().Tiles[static_cast<std::size_t>(kind * sheet::EdgeVariants + bits)]; }
+TArea Frame(int direction, int frame) { return Game().Frames[static_cast<std::size_t>(direction * sheet::WalkFrames + frame)]; }
+
+// The generators draw by the same layout the game reads; this pins the two together.
+TEST(SpriteSheet, TheGameTakesItsPicturesWhereTheLayoutPutsThem) {
+  const TGameRects& game = Game();
+  ASSERT_EQ(game.Tiles.size(), static_cast<std::size_t>(sheet::TileCount));
+  ASSERT_EQ(game.Frames.size(), static_cast<std::size_t>(sheet::PersonFrames));
+  for (int kind = 0; kind < sheet::Kinds; ++kind)
+    for (int bits = 0; bits < sheet::EdgeVariants; ++bits)
+      EXPECT_EQ(Tile(kind, bits), sheet::Tile(kind, bits)) << kind << " " << bits;
+  for (int d = 0; d < sheet::Directions; ++d)
+    for (int f = 0; f < sheet::WalkFrames; ++f)
+      EXPECT_EQ(Frame(d, f), sheet::Person(d, f)) << d << " " << f;
+  // Every picture lies on the sheet.
+  std::vector<TArea> all = game.Tiles;
+  all.insert(all.end(), game.Frames.begin(), game.Frames.end());
+  for (const TArea& a : {sheet::SelectionEllipse, sheet::Arrow(0), sheet::Arrow(1), sheet::RedDiamond, sheet::YellowDiamond}) all.push_back(a);
+  for (const TArea& a : all) {
+    EXPECT_GE(a.X, 0);
+    EXPECT_GE(a.Y, 0);
+    EXPECT_LE(a.X + a.W, sheet::Width);
+    EXPECT_LE(a.Y + a.H, sheet::Height);
+  }
+}
 
 TEST(SpriteSheet, EveryTileHasAnOpaqueTopFaceThatCoversTheGroundWithoutGaps) {
   const TSheet s = TSheet::Load();
-  for (int kind = 0; kind < 6; ++kind)
-    for (int bits = 0; bits < 4; ++bits) {
+  for (int kind = 0; kind < sheet::Kinds; ++kind)
+    for (int bits = 0; bits < sheet::EdgeVariants; ++bits) {
       SCOPED_TRACE(testing::Message() << "kind " << kind << " bits " << bits);
       const TArea t = Tile(kind, bits);
       auto faceOpaque = [&](int x, int y) { return y >= 3 && y <= 30 && x >= 0 && x < 60 && s.At(t.X + x, t.Y + y) != 0; };
@@ -133,7 +180,7 @@ TEST(SpriteSheet, EveryTileHasAnOpaqueTopFaceThatCoversTheGroundWithoutGaps) {
 
 TEST(SpriteSheet, SideFacesHangBelowTheFaceDownToTheLastRow) {
   const TSheet s = TSheet::Load();
-  for (int kind = 0; kind < 6; ++kind) {
+  for (int kind = 0; kind < sheet::Kinds; ++kind) {
     SCOPED_TRACE(kind);
     const TArea t = Tile(kind, 0);
     // Under the front tip, the column reaches row 44; the top rows beside the back tip stay clear.
@@ -148,11 +195,11 @@ TEST(SpriteSheet, SideFacesHangBelowTheFaceDownToTheLastRow) {
 
 TEST(SpriteSheet, PersonFramesHoldAWholeFigureStandingOnTheCellCentre) {
   const TSheet s = TSheet::Load();
-  for (int d = 0; d < 4; ++d) {
+  for (int d = 0; d < sheet::Directions; ++d) {
     std::set<std::vector<std::uint8_t>> pictures;
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < sheet::WalkFrames; ++f) {
       SCOPED_TRACE(testing::Message() << "direction " << d << " frame " << f);
-      const TArea a{251 + 55 * f, 1 + 71 * d, 54, 70};
+      const TArea a = Frame(d, f);
       int top = -1, bottom = -1, left = 54, right = -1;
       std::vector<std::uint8_t> pixels;
       for (int y = 0; y < a.H; ++y)
@@ -187,25 +234,27 @@ TEST(SpriteSheet, CursorSpritesSitWhereTheGameTakesThem) {
   const TSheet s = TSheet::Load();
   auto opaque = [&](int x, int y) { return s.At(x, y) != 0; };
   // The selection ring: drawn round its rim, open in the middle so the feet stay visible.
-  EXPECT_TRUE(opaque(416 + 1, 7));
-  EXPECT_TRUE(opaque(416 + 35, 7));
-  EXPECT_TRUE(opaque(416 + 18, 0));
-  EXPECT_FALSE(opaque(416 + 18, 7));
+  const TArea ring = sheet::SelectionEllipse;
+  EXPECT_TRUE(opaque(ring.X + 1, ring.Y + 7));
+  EXPECT_TRUE(opaque(ring.X + 35, ring.Y + 7));
+  EXPECT_TRUE(opaque(ring.X + 18, ring.Y));
+  EXPECT_FALSE(opaque(ring.X + 18, ring.Y + 7));
   // Both pointer frames have their tip on the top-left pixel and differ.
   bool differ = false;
   for (int c = 0; c < 2; ++c) {
-    EXPECT_TRUE(opaque(417 + 18 * c, 16));
-    EXPECT_FALSE(opaque(417 + 18 * c + 17, 16));
+    EXPECT_TRUE(opaque(sheet::Arrow(c).X, sheet::Arrow(c).Y));
+    EXPECT_FALSE(opaque(sheet::Arrow(c).X + 17, sheet::Arrow(c).Y));
   }
-  for (int y = 16; y < 34; ++y)
-    for (int x = 0; x < 18; ++x) differ = differ || s.At(417 + x, y) != s.At(435 + x, y);
+  const TArea first = sheet::Arrow(0), second = sheet::Arrow(1);
+  for (int y = 0; y < first.H; ++y)
+    for (int x = 0; x < first.W; ++x) differ = differ || s.At(first.X + x, first.Y + y) != s.At(second.X + x, second.Y + y);
   EXPECT_TRUE(differ);
   // The outlines pass through (0, 11), (30, 0), (60, 11), (30, 22) and are open inside.
-  for (const auto& [left, red] : {std::pair{453, true}, std::pair{517, false}}) {
-    SCOPED_TRACE(left);
-    for (const auto& [x, y] : {std::pair{0, 11}, {30, 0}, {60, 11}, {30, 22}}) EXPECT_TRUE(opaque(left + x, 16 + y));
-    EXPECT_FALSE(opaque(left + 30, 16 + 11));
-    const auto [r, g, b] = s.Colours[s.At(left + 30, 16)];
+  for (const auto& [a, red] : {std::pair{sheet::RedDiamond, true}, std::pair{sheet::YellowDiamond, false}}) {
+    SCOPED_TRACE(a.X);
+    for (const auto& [x, y] : {std::pair{0, 11}, {30, 0}, {60, 11}, {30, 22}}) EXPECT_TRUE(opaque(a.X + x, a.Y + y));
+    EXPECT_FALSE(opaque(a.X + 30, a.Y + 11));
+    const auto [r, g, b] = s.Colours[s.At(a.X + 30, a.Y)];
     if (red) EXPECT_GT(r, 2 * g);
     else EXPECT_TRUE(r > 2 * b && g > 2 * b);
   }
@@ -213,11 +262,9 @@ TEST(SpriteSheet, CursorSpritesSitWhereTheGameTakesThem) {
 
 TEST(SpriteSheet, EverythingOutsideTheLaidOutAreasIsTransparent) {
   const TSheet s = TSheet::Load();
-  std::vector<TArea> areas{{416, 0, 37, 15}, {417, 16, 36, 18}, {453, 16, 128, 23}};
-  for (int k = 0; k < 6; ++k)
-    for (int j = 0; j < 4; ++j) areas.push_back(Tile(k, j));
-  for (int d = 0; d < 4; ++d)
-    for (int f = 0; f < 3; ++f) areas.push_back({251 + 55 * f, 1 + 71 * d, 54, 70});
+  std::vector<TArea> areas{sheet::SelectionEllipse, sheet::Arrow(0), sheet::Arrow(1), sheet::RedDiamond, sheet::YellowDiamond};
+  areas.insert(areas.end(), Game().Tiles.begin(), Game().Tiles.end());
+  areas.insert(areas.end(), Game().Frames.begin(), Game().Frames.end());
   int stray = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/IndexedImage.h"
-#include "tools/SheetLayout.h"
+#include "world/SheetLayout.h"
 #include "tools/SheetPalette.h"
 
 namespace cursor {

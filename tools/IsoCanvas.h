@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tools/IndexedImage.h"
-#include "tools/SheetLayout.h"
+#include "world/SheetLayout.h"
 
 struct TCanvas {
   int W = 0, H = 0;
@@ -73,12 +73,12 @@ inline void RenderMiniMap(TCanvas& canvas, const TIndexedImage& sheet, const TMi
       const int y = row + x;
       if (!map.Inside(x, y)) continue;
       const TMiniMap::TCell& cell = map.At(x, y);
-      const int ax = originX + 30 * (x + y), ay = originY + 14 * (y - x);
+      const int ax = originX + iso::HalfCellW * (x + y), ay = originY + iso::HalfCellH * (y - x);
       const sheet::TArea tile = sheet::Tile(cell.Kind, map.EdgeBits(x, y));
-      const int lower = cell.Kind == sheet::WaterKind ? sheet::StepHeight : 0;
-      for (int k = 0; k <= cell.Height; ++k) canvas.DrawAnchored(sheet, tile, ax, ay - sheet::StepHeight * k + lower);
+      const int lower = cell.Kind == sheet::WaterKind ? iso::StepHeight : 0;
+      for (int k = 0; k <= cell.Height; ++k) canvas.DrawAnchored(sheet, tile, ax, ay - iso::StepHeight * k + lower);
       if (cell.PersonDirection >= 0) {
-        const int px = ax, py = ay - sheet::StepHeight * cell.Height - sheet::PersonLift;
+        const int px = ax, py = ay - iso::StepHeight * cell.Height - sheet::PersonLift;
         if (cell.Selected) canvas.DrawAnchored(sheet, sheet::SelectionEllipse, px + 1, py - 2);
         canvas.DrawAnchored(sheet, sheet::Person(cell.PersonDirection, cell.PersonFrame), px, py);
       }

@@ -11,7 +11,7 @@
 
 #include "tools/AssetMath.h"
 #include "tools/IndexedImage.h"
-#include "tools/SheetLayout.h"
+#include "world/SheetLayout.h"
 #include "tools/SheetPalette.h"
 #include "tools/TileShape.h"
 

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "tools/AssetMath.h"
+#include "world/SheetLayout.h"
 
 namespace tile {
 
 constexpr int FaceTop = 3;
-constexpr int FaceRows = 28;
+constexpr int FaceRows = iso::CellH;
 constexpr int SideDepth = 14;
-constexpr int SidePeriod = 13;  // stacked tiles are 13 rows apart
+constexpr int SidePeriod = iso::StepHeight;  // stacked tiles are this many rows apart
 
 // Half width of face row y (tile row); 0 outside the face.
 constexpr int FaceHalf(int y) {

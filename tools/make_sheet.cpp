@@ -5,7 +5,7 @@
 #include "tools/CursorArt.h"
 #include "tools/IndexedImage.h"
 #include "tools/PersonArt.h"
-#include "tools/SheetLayout.h"
+#include "world/SheetLayout.h"
 #include "tools/SheetPalette.h"
 #include "tools/TerrainArt.h"
 

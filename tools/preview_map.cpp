@@ -11,7 +11,7 @@
 #include "tools/IndexedImage.h"
 #include "tools/IsoCanvas.h"
 #include "platform/PngImage.h"
-#include "tools/SheetLayout.h"
+#include "world/SheetLayout.h"
 
 namespace {
 
@@ -85,10 +85,10 @@ TCanvas FirstScreen(const TIndexedImage& sheet, TWorldView& w, int ox, int oy) {
       const bool water = tile / 4 == sheet::WaterKind;
       const int mode = light == 2 || water ? 0 : 2;
       for (int s = 0; s <= h; ++s)
-        DrawShaded(c, sheet, sheet::Tile(tile / 4, tile % 4), sx, rowY - 13 * s + (water ? 13 : 0), mode);
+        DrawShaded(c, sheet, sheet::Tile(tile / 4, tile % 4), sx, rowY - iso::StepHeight * s + (water ? iso::StepHeight : 0), mode);
       const int who = w.Byte(2, x, y);
       if (who >= 1 && who <= 3) {
-        const int py = rowY - 13 * h - 20;
+        const int py = rowY - iso::StepHeight * h - sheet::PersonLift;
         if (who == 1) c.DrawAnchored(sheet, sheet::SelectionEllipse, sx + 1, py - 2);
         c.DrawAnchored(sheet, sheet::Person(who - 1, 1), sx, py);
         drawn.push_back({sx, py, who});
@@ -117,9 +117,9 @@ TCanvas World(const TIndexedImage& sheet, const TWorldView& w) {
       const int ax = 30 + 30 * (x + y), ay = 1540 + 14 * (y - x);
       const int tile = w.Tile(x, y), h = w.Byte(1, x, y);
       const bool water = tile / 4 == sheet::WaterKind;
-      for (int s = 0; s <= h; ++s) c.DrawAnchored(sheet, sheet::Tile(tile / 4, tile % 4), ax, ay - 13 * s + (water ? 13 : 0));
+      for (int s = 0; s <= h; ++s) c.DrawAnchored(sheet, sheet::Tile(tile / 4, tile % 4), ax, ay - iso::StepHeight * s + (water ? iso::StepHeight : 0));
       const int who = w.Byte(2, x, y);
-      if (who >= 1 && who <= 3) c.DrawAnchored(sheet, sheet::Person(who - 1, 1), ax, ay - 13 * h - 20);
+      if (who >= 1 && who <= 3) c.DrawAnchored(sheet, sheet::Person(who - 1, 1), ax, ay - iso::StepHeight * h - sheet::PersonLift);
     }
   TCanvas small(c.W / 4, c.H / 4, 0);
   for (int y = 0; y < small.H; ++y)

@@ -7,7 +7,7 @@
 #include "tools/IndexedImage.h"
 #include "tools/IsoCanvas.h"
 #include "platform/PngImage.h"
-#include "tools/SheetLayout.h"
+#include "world/SheetLayout.h"
 
 namespace {
 

@@ -6,25 +6,27 @@
 #include "world/Globals.h"
 #include "world/Host.h"
 #include "world/MoveOrder.h"
+#include "world/SheetLayout.h"
 
 namespace {
-constexpr TRect Pointer(std::int32_t frame) { return {417 + 18 * frame, 16, 417 + 18 * frame + 18, 16 + 18}; }
-constexpr TRect RedDiamond{453, 16, 453 + 64, 16 + 23};
-constexpr TRect YellowDiamond{517, 16, 517 + 64, 16 + 23};
+using iso::CellH;
+using iso::CellW;
+using iso::HalfCellH;
+using iso::HalfCellW;
 
 // True when the mouse pushed at an edge.
 bool EdgeScroll(TSystem& g, TPoint mouse) {
   bool moved = false;
   bool sideways = false;
   if (mouse.X <= 0) {
-    g.ScrollX -= 30;
+    g.ScrollX -= HalfCellW;
     sideways = moved = true;
   }
   if (mouse.X >= ScreenWidth - 1) {
-    g.ScrollX += 30;
+    g.ScrollX += HalfCellW;
     sideways = moved = true;
   }
-  const std::int32_t step = sideways ? 14 : 28;
+  const std::int32_t step = sideways ? HalfCellH : CellH;
   if (mouse.Y <= 0) {
     g.ScrollY -= step;
     moved = true;
@@ -36,27 +38,28 @@ bool EdgeScroll(TSystem& g, TPoint mouse) {
   return moved;
 }
 
-// Whole cell steps out of the pixel offsets: X + 1, Y + 1 is 60 px right; X - 1, Y + 1 is 28 px down.
+// Whole cell steps out of the pixel offsets: X + 1, Y + 1 is a cell width right; X - 1, Y + 1
+// a cell height down.
 void CarryScroll(TSystem& g) {
-  if (g.ScrollX < -30) {
+  if (g.ScrollX < -HalfCellW) {
     --g.ViewY;
     --g.ViewX;
-    g.ScrollX += 60;
+    g.ScrollX += CellW;
   }
-  if (g.ScrollX >= 30) {
+  if (g.ScrollX >= HalfCellW) {
     ++g.ViewY;
     ++g.ViewX;
-    g.ScrollX -= 60;
+    g.ScrollX -= CellW;
   }
-  if (g.ScrollY < -14) {
+  if (g.ScrollY < -HalfCellH) {
     --g.ViewY;
     ++g.ViewX;
-    g.ScrollY += 28;
+    g.ScrollY += CellH;
   }
-  if (g.ScrollY >= 14) {
+  if (g.ScrollY >= HalfCellH) {
     ++g.ViewY;
     --g.ViewX;
-    g.ScrollY -= 28;
+    g.ScrollY -= CellH;
   }
 }
 
@@ -75,7 +78,7 @@ void HandleCursor(TSystem& g, TPoint oldScroll) {
   const TPoint s = map.MapToScreen(c);
   const std::uint8_t h = map.GetCell(Height, c.X, c.Y);
 
-  if (WasPressed(KeyState(VK_ADD)) && map.GetCell(Height, c.X, c.Y) < 9)
+  if (WasPressed(KeyState(VK_ADD)) && map.GetCell(Height, c.X, c.Y) < iso::MaxHeight)
     map.SetCell(Height, c.X, c.Y, static_cast<std::uint8_t>(map.GetCell(Height, c.X, c.Y) + 1));
   if (WasPressed(KeyState(VK_SUBTRACT)) && map.GetCell(Height, c.X, c.Y) > 0)
     map.SetCell(Height, c.X, c.Y, static_cast<std::uint8_t>(map.GetCell(Height, c.X, c.Y) - 1));
@@ -91,12 +94,12 @@ void HandleCursor(TSystem& g, TPoint oldScroll) {
   // Drawn with this frame's offsets from before scrolling, like the scene it goes over.
   const TPoint at{s.X - oldScroll.X, s.Y - oldScroll.Y};
   if (h > 0) {
-    g.Blit(at.X, at.Y, 1, YellowDiamond, true);
-    g.Blit(at.X, at.Y - 13 * h, 1, RedDiamond, true);
+    g.Blit(at.X, at.Y, 1, sheet::Rect(sheet::YellowDiamond), true);
+    g.Blit(at.X, at.Y - iso::StepHeight * h, 1, sheet::Rect(sheet::RedDiamond), true);
   } else {
-    g.Blit(at.X, at.Y, 1, RedDiamond, true);
+    g.Blit(at.X, at.Y, 1, sheet::Rect(sheet::RedDiamond), true);
   }
-  g.Blit(p.X - oldScroll.X, p.Y - oldScroll.Y, 1, Pointer(g.CursorFrame), true);
+  g.Blit(p.X - oldScroll.X, p.Y - oldScroll.Y, 1, sheet::Rect(sheet::Arrow(g.CursorFrame)), true);
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/ExeFolder.h"
 #include "platform/KeyState.h"
+#include "world/SheetLayout.h"
 
 std::unique_ptr<TSystem> GameSystem;
 
@@ -22,17 +23,12 @@ void CreateWorld(const std::string& mapPath) {
     GameSystem.reset();
     throw;
   }
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 4; ++j) {
-      const TRect rect{60 * j, 45 * i + 2, 60 * j + 60, 45 * i + 2 + 45};
-      GameSystem->Tiles[i * 4 + j] = std::make_unique<TTile>(1, rect);
-    }
-  for (int d = 0; d < 4; ++d)
-    for (int f = 0; f < 3; ++f) {
-      const std::int32_t left = 251 + 55 * f;
-      const std::int32_t top = 1 + 71 * d;
-      GameSystem->FrameRects[d * 3 + f] = {left, top, left + 54, top + 70};
-    }
+  for (int i = 0; i < sheet::Kinds; ++i)
+    for (int j = 0; j < sheet::EdgeVariants; ++j)
+      GameSystem->Tiles[static_cast<std::size_t>(i * sheet::EdgeVariants + j)] = std::make_unique<TTile>(1, sheet::Rect(sheet::Tile(i, j)));
+  for (int d = 0; d < sheet::Directions; ++d)
+    for (int f = 0; f < sheet::WalkFrames; ++f)
+      GameSystem->FrameRects[static_cast<std::size_t>(d * sheet::WalkFrames + f)] = sheet::Rect(sheet::Person(d, f));
   // Presses made before the game started must not act in the first frame.
   for (int code = 1; code <= 145; ++code) KeyState(code);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Types.h"
+#include "world/SheetLayout.h"
 
 constexpr int MapSize = 100;
 constexpr int CellLayers = 5;
@@ -16,12 +17,10 @@ constexpr int Occupant = 2;
 constexpr int Explored = 3;
 constexpr int Light = 4;
 
-constexpr int WaterKind = 4;
+using sheet::WaterKind;
 // Drawn for terrain bytes outside 0..5, which have no tiles.
 constexpr int FallbackKind = 3;
-// The highest level editing raises a cell to. A stored height above it is kept but drawn at it:
-// a file of 255s would otherwise stack 256 tiles in every column.
-constexpr std::uint8_t MaxHeight = 9;
+using iso::MaxHeight;
 
 class TMap {
  public:

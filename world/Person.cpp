@@ -7,6 +7,7 @@
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 #include "world/Host.h"
+#include "world/SheetLayout.h"
 
 namespace {
 constexpr std::int32_t LightRadius = 7;
@@ -150,7 +151,7 @@ void TPerson::AnimateWalk() {
 
 namespace {
 // The green ring around the selected person's feet.
-constexpr TRect SelectionMark{416, 0, 416 + 37, 0 + 15};
+constexpr TRect SelectionMark = sheet::Rect(sheet::SelectionEllipse);
 }  // namespace
 
 void TPerson::Draw(const TPoint& p) {

@@ -8,6 +8,7 @@
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 #include "world/Host.h"
+#include "world/SheetLayout.h"
 
 namespace {
 struct TViewExtent {
@@ -16,8 +17,11 @@ struct TViewExtent {
 constexpr TViewExtent View640{7, 20, 10, 5};
 constexpr TViewExtent View800{7, 24, 11, 6};
 
-constexpr std::int32_t StepPixels = 13;
-constexpr std::int32_t PersonLift = 20;
+using iso::CellW;
+using iso::HalfCellH;
+using iso::HalfCellW;
+using iso::StepHeight;
+using sheet::PersonLift;
 
 struct TDrawn {
   TPoint Anchor;
@@ -31,7 +35,7 @@ std::int32_t DrawnHeight(const TMap& map, std::int32_t x, std::int32_t y) {
 
 TPoint WalkOffset(const TPerson& p) {
   const std::int32_t frames = SafeDivisor(WalkFrame);
-  return {((p.StepX + p.StepY) * 30 * p.StepTicks) / frames, ((p.StepY - p.StepX) * 14 * p.StepTicks) / frames};
+  return {((p.StepX + p.StepY) * HalfCellW * p.StepTicks) / frames, ((p.StepY - p.StepX) * HalfCellH * p.StepTicks) / frames};
 }
 }  // namespace
 
@@ -67,22 +71,22 @@ void TSystem::DrawScene() {
       rowX = 0;
       ++b;
     } else {
-      rowX = -30;
+      rowX = -HalfCellW;
       --a;
     }
-    const std::int32_t rowY = (r + view.HalfHeight) * 14 + 14;
+    const std::int32_t rowY = (r + view.HalfHeight) * HalfCellH + HalfCellH;
     std::int32_t u = a, v = b, sx = rowX;
-    for (std::int32_t column = 0; column < 2 * view.HalfWidth + 1; ++column, sx += 60, ++u, ++v) {
+    for (std::int32_t column = 0; column < 2 * view.HalfWidth + 1; ++column, sx += CellW, ++u, ++v) {
       const std::int32_t x = cx + u;
       const std::int32_t y = cy + v;
       const std::uint8_t light = Map->GetCell(Light, x, y);
       if (light == 0 && Map->GetCell(Explored, x, y) == 0) continue;
       const std::uint8_t tile = Map->GetCell(Terrain, x, y);
       const std::int32_t height = DrawnHeight(*Map, x, y);
-      const bool water = tile / 4 == WaterKind;
+      const bool water = tile / sheet::EdgeVariants == WaterKind;
       TTile& picture = *Tiles[tile];
       for (std::int32_t k = 0; k <= height; ++k) {
-        const TPoint anchor{sx - offset.X, rowY - offset.Y - StepPixels * k + (water ? StepPixels : 0)};
+        const TPoint anchor{sx - offset.X, rowY - offset.Y - StepHeight * k + (water ? StepHeight : 0)};
         if (light == 2 || (water && light != 0))
           picture.Draw(anchor);
         else
@@ -98,14 +102,14 @@ void TSystem::DrawScene() {
         const TPerson& p = *Persons[who];
         const TPoint walk = WalkOffset(p);
         const std::int32_t top = std::max(height, DrawnHeight(*Map, x + p.StepX, y + p.StepY));
-        anchor = {sx - offset.X + walk.X, rowY - offset.Y - StepPixels * top - PersonLift + walk.Y};
+        anchor = {sx - offset.X + walk.X, rowY - offset.Y - StepHeight * top - PersonLift + walk.Y};
       } else if (who >= 101 && who <= 103) {
         number = who - 100;
         const TPerson& p = *Persons[static_cast<std::size_t>(number)];
         const TPoint walk = WalkOffset(p);
         const std::int32_t top = std::max(height, DrawnHeight(*Map, x - p.StepX, y - p.StepY));
-        anchor = {sx - offset.X + walk.X - (p.StepX + p.StepY) * 30,
-                  rowY - offset.Y - StepPixels * top - PersonLift + walk.Y - (p.StepY - p.StepX) * 14};
+        anchor = {sx - offset.X + walk.X - (p.StepX + p.StepY) * HalfCellW,
+                  rowY - offset.Y - StepHeight * top - PersonLift + walk.Y - (p.StepY - p.StepX) * HalfCellH};
       }
       if (number == 0 || !Persons[static_cast<std::size_t>(number)]) continue;
       Persons[static_cast<std::size_t>(number)]->Draw(anchor);

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "media/DDUtils.h"
-#include "media/SurfaceRecovery.h"
 #include "platform/KeyState.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
@@ -33,11 +32,11 @@ THeadlessHost::~THeadlessHost() {
 }
 
 bool THeadlessHost::CheckResult(HRESULT result) {
-  // No primary here: the back buffer is a plain off-screen surface.
-  return CheckDisplayResult(result, [this] {
-    return RestoreLostSurfaces({nullptr, BackBuffer.Get(), SpriteSheets[1].Get(), false},
-                               [this] { ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1)); });
-  });
+  if (result != DDERR_SURFACELOST) return result != DDERR_WASSTILLDRAWING;
+  BackBuffer->Restore();
+  SpriteSheets[1]->Restore();
+  ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1));
+  return false;
 }
 
 std::vector<std::uint32_t> THeadlessHost::Pixels() {
@@ -66,10 +65,7 @@ std::vector<std::uint32_t> RenderScene(const std::string& mapPath, int frames, b
     for (int y = 0; y < MapSize; ++y)
       for (int x = 0; x < MapSize; ++x) GameSystem->Map->SetCell(Explored, x, y, 1);
   // Persons light the map at the end of a frame; the scene drawn next shows it.
-  for (int i = 0; i < frames; ++i) {
-    GameSystem->Map->ClearLight();
-    for (int n = 1; n <= 3; ++n) GameSystem->Persons[n]->Update();
-  }
+  for (int i = 0; i < frames; ++i) WorldStep();
   GameSystem->DrawScene();
   std::vector<std::uint32_t> pixels = host.Pixels();
   DestroyWorld();

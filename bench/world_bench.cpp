@@ -2,6 +2,7 @@
 
 #include "platform/KeyState.h"
 #include "platform/Random.h"
+#include "world/GameFrame.h"
 #include "world/GameSystem.h"
 #include "world/MoveOrder.h"
 
@@ -58,10 +59,7 @@ void BM_ThousandFramesOfWandering(benchmark::State& state) {
   TBenchWorld world;
   GameSystem->Selected = 4;  // nobody selected: all three wander
   for (auto _ : state) {
-    for (int frame = 0; frame < 1000; ++frame) {
-      GameSystem->Map->ClearLight();
-      for (int n = 1; n <= 3; ++n) GameSystem->Persons[n]->Update();
-    }
+    for (int frame = 0; frame < 1000; ++frame) WorldStep();
   }
 }
 BENCHMARK(BM_ThousandFramesOfWandering)->Unit(benchmark::kMillisecond);

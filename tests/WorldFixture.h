@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "media/SurfaceRecovery.h"
 #include "platform/KeyState.h"
 #include "platform/Random.h"
+#include "world/GameFrame.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 #include "world/Host.h"
@@ -34,14 +34,7 @@ struct TRecordingHost : TWorldHost {
   TRecordingSound Recorder;
   int Closes = 0;
   TSoundPort& SoundPort() override { return Recorder; }
-  // The game's recovery over this host's surfaces (no primary); tests paint their own sheets, so
-  // nothing is reloaded.
-  bool CheckResult(HRESULT result) override {
-    return CheckDisplayResult(result, [this] { return RestoreSurfaces(); });
-  }
-  virtual HRESULT RestoreSurfaces() {
-    return RestoreLostSurfaces({nullptr, BackBuffer.Get(), SpriteSheets[1].Get(), false}, {});
-  }
+  bool CheckResult(HRESULT result) override { return result != DDERR_WASSTILLDRAWING; }
   void PresentFrame() override { ++Presents; }
   int Presents = 0;
   void Close() override { ++Closes; }
@@ -87,10 +80,7 @@ class WorldTest : public ::testing::Test {
   }
 
   // One frame of the persons' half of the game frame.
-  void Frame() {
-    Map().ClearLight();
-    for (int n = 1; n <= 3; ++n) Person(n).Update();
-  }
+  void Frame() { WorldStep(); }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }

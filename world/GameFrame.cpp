@@ -127,10 +127,15 @@ void FrameUpdate() {
   if (Basic) Basic->PresentFrame();
 }
 
-void GameFrame() {
+void WorldStep() {
   if (!GameSystem || !GameSystem->Map) return;
-  FrameUpdate();
   GameSystem->Map->ClearLight();
   for (int n = 1; n <= 3; ++n)
     if (GameSystem->Persons[n]) GameSystem->Persons[n]->Update();
+}
+
+void GameFrame() {
+  if (!GameSystem || !GameSystem->Map) return;
+  FrameUpdate();
+  WorldStep();
 }

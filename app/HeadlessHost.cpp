@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "media/DDUtils.h"
+#include "media/SurfaceRecovery.h"
 #include "platform/KeyState.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
@@ -32,11 +33,11 @@ THeadlessHost::~THeadlessHost() {
 }
 
 bool THeadlessHost::CheckResult(HRESULT result) {
-  if (result != DDERR_SURFACELOST) return result != DDERR_WASSTILLDRAWING;
-  BackBuffer->Restore();
-  SpriteSheets[1]->Restore();
-  ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1));
-  return false;
+  // No primary here: the back buffer is a plain off-screen surface.
+  return CheckDisplayResult(result, [this] {
+    return RestoreLostSurfaces({nullptr, BackBuffer.Get(), SpriteSheets[1].Get(), false},
+                               [this] { ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1)); });
+  });
 }
 
 std::vector<std::uint32_t> THeadlessHost::Pixels() {

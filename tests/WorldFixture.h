@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/SurfaceRecovery.h"
 #include "platform/KeyState.h"
 #include "platform/Random.h"
 #include "world/GameFrame.h"
@@ -34,7 +35,14 @@ struct TRecordingHost : TWorldHost {
   TRecordingSound Recorder;
   int Closes = 0;
   TSoundPort& SoundPort() override { return Recorder; }
-  bool CheckResult(HRESULT result) override { return result != DDERR_WASSTILLDRAWING; }
+  // The game's recovery over this host's surfaces (no primary); tests paint their own sheets, so
+  // nothing is reloaded.
+  bool CheckResult(HRESULT result) override {
+    return CheckDisplayResult(result, [this] { return RestoreSurfaces(); });
+  }
+  virtual HRESULT RestoreSurfaces() {
+    return RestoreLostSurfaces({nullptr, BackBuffer.Get(), SpriteSheets[1].Get(), false}, {});
+  }
   void PresentFrame() override { ++Presents; }
   int Presents = 0;
   void Close() override { ++Closes; }

@@ -1,6 +1,8 @@
 # Shared by the end-to-end checks: each runs the real game under Xvfb with openbox, with SDL's
 # disk audio driver capturing what it plays. Sourced with the game's path as $1; a script that
-# needs another screen sets E2E_SCREEN (WxHxDepth) before sourcing.
+# needs another screen sets E2E_SCREEN (WxHxDepth) before sourcing, one for a game of another
+# picture size GAME_SIZE (WxH), one for a windowed game E2E_WINDOWED=1. Positions in the checks
+# are game pixels, taken to the screen through the game window's real geometry (see layout).
 
 if [ -z "${VELMORA_E2E_INNER:-}" ]; then
   exec env VELMORA_E2E_INNER=1 xvfb-run -a -s "-screen 0 ${E2E_SCREEN:-1280x1024x24}" bash "$0" "$@"
@@ -40,7 +42,8 @@ make_install() {
   echo "$dir"
 }
 
-# Starts the game in folder $1 (its working directory too) and waits for its window.
+# Starts the game in folder $1 (its working directory too) and waits for its window, then (unless
+# WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
 start_game() {
   local dir=$1
   shift
@@ -54,7 +57,59 @@ start_game() {
     sleep 0.1
   done
   [ -n "$GAME_WINDOW" ] || fail "no game window appeared"
-  sleep "${SETTLE:-2}"
+  [ "${WAIT_SCENE:-1}" = 0 ] || wait_scene 20
+}
+
+# The game's picture size, GAME_SIZE (WxH, 640x480 unless a script says otherwise).
+GAME_W=${GAME_SIZE:-640x480}
+GAME_H=${GAME_W#*x}
+GAME_W=${GAME_W%x*}
+
+# Reads the game window's geometry and sets where the game's picture lies on the screen: SCALE
+# (the largest whole factor that fits, or below 1 the factor that fits it whole), AREA_X AREA_Y
+# AREA_W AREA_H (the picture's screen box) and GAME_AREA ("WxH+X+Y"). Full screen, the window
+# covers the screen once the window manager has made it so: false until then.
+layout() {
+  local geometry wx wy ww wh
+  geometry=$(xdotool getwindowgeometry "$GAME_WINDOW" 2>/dev/null) || return 1
+  read -r wx wy ww wh <<<"$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p;s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' | tr '\n' ' ')"
+  [ -n "$wh" ] || return 1
+  if [ "${E2E_WINDOWED:-0}" = 0 ]; then
+    [ "$ww $wh" = "$(xdotool getdisplaygeometry)" ] || return 1
+  fi
+  read -r SCALE AREA_W AREA_H <<<"$(awk -v w="$ww" -v h="$wh" -v gw="$GAME_W" -v gh="$GAME_H" 'BEGIN {
+    k = int(w / gw); if (int(h / gh) < k) k = int(h / gh)
+    if (k < 1) { k = w / gw; if (h / gh < k) k = h / gh }
+    printf "%s %d %d\n", k, gw * k + 0.5, gh * k + 0.5 }')"
+  AREA_X=$((wx + (ww - AREA_W) / 2))
+  AREA_Y=$((wy + (wh - AREA_H) / 2))
+  GAME_AREA="${AREA_W}x$AREA_H+$AREA_X+$AREA_Y"
+  WIN_X=$wx WIN_Y=$wy WIN_W=$ww WIN_H=$wh
+}
+
+# Waits up to $1 seconds for the window to show a drawn scene: lit land around the centre of
+# the game's picture, where the fog never lies at the start.
+wait_scene() {
+  local deadline=$((SECONDS + $1)) lit=none
+  while :; do
+    if layout; then
+      lit=$(fraction "$(shot scene-wait)" "$(game_box 200 150 220 165)" "r+g+b > 0.15")
+      gt "$lit" 0.1 && layout && return
+    fi
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before drawing its scene"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no drawn scene in the window within $1 s (lit $lit, $(xdotool getwindowgeometry "$GAME_WINDOW" | tr '\n' ' '))"
+    sleep 0.1
+  done
+}
+
+# Waits up to $1 seconds for the command in the other arguments to succeed; false if it never does.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Waits up to $1 seconds for the game to end; sets EXIT_CODE to its exit code (or "running").
@@ -80,10 +135,26 @@ fraction() {
   convert "$picture" -crop "$box" +repage -fx "$test ? 1 : 0" -format "%[fx:mean]" info:
 }
 
-# The game's screen is 640 x 480 scaled by 2 into the 1280 x 1024 desktop, 32 px bars above and below.
-screen_x() { echo $(($1 * 2 + 1)); }
-screen_y() { echo $(($2 * 2 + 33)); }
+# Game pixels to screen pixels, by the layout: a point's screen pixel (the middle of the block a
+# game pixel covers), a length, and a box given as game width, height, left and top.
+screen_x() { awk -v x="$1" -v k="$SCALE" -v o="$AREA_X" 'BEGIN { printf "%d\n", o + (x + 0.5) * k }'; }
+screen_y() { awk -v y="$2" -v k="$SCALE" -v o="$AREA_Y" 'BEGIN { printf "%d\n", o + (y + 0.5) * k }'; }
+scaled() { awk -v n="$1" -v k="$SCALE" 'BEGIN { printf "%d\n", n * k + (n < 0 ? -0.5 : 0.5) }'; }
+game_box() {
+  awk -v w="$1" -v h="$2" -v x="$3" -v y="$4" -v k="$SCALE" -v ox="$AREA_X" -v oy="$AREA_Y" \
+    'BEGIN { printf "%dx%d+%d+%d\n", w * k + 0.5, h * k + 0.5, ox + x * k + 0.5, oy + y * k + 0.5 }'
+}
 move_to() { xdotool mousemove "$(screen_x "$1")" "$(screen_y 0 "$2")"; }
+
+# The black bars around the game's picture, as boxes (none where the picture fills the window).
+bar_boxes() {
+  local right=$((WIN_X + WIN_W - AREA_X - AREA_W)) bottom=$((WIN_Y + WIN_H - AREA_Y - AREA_H))
+  [ "$AREA_Y" -gt "$WIN_Y" ] && echo "${WIN_W}x$((AREA_Y - WIN_Y))+$WIN_X+$WIN_Y"
+  [ "$bottom" -gt 0 ] && echo "${WIN_W}x$bottom+$WIN_X+$((AREA_Y + AREA_H))"
+  [ "$AREA_X" -gt "$WIN_X" ] && echo "$((AREA_X - WIN_X))x$AREA_H+$WIN_X+$AREA_Y"
+  [ "$right" -gt 0 ] && echo "${right}x$AREA_H+$((AREA_X + AREA_W))+$AREA_Y"
+  return 0
+}
 
 # RMS of one channel (1 left, 2 right) of a raw capture, from byte $2 on, $3 bytes long.
 rms() {
@@ -111,8 +182,9 @@ cpu_over() {
   after=$(cpu_ticks)
   echo $((after - before))
 }
-# Bytes of audio captured so far.
-audio_bytes() { stat -c %s "$1/audio.raw"; }
+# Bytes of audio captured so far in folder $1 (0 before the capture exists), and whether at least $2.
+audio_bytes() { stat -c %s "$1/audio.raw" 2>/dev/null || echo 0; }
+audio_past() { [ "$(audio_bytes "$1")" -ge "$2" ]; }
 # Pixels that differ between two pictures inside a box.
 changed() {
   convert "$1" -crop "$3" +repage "$WORK/a.png"
@@ -145,9 +217,9 @@ RING="g > 0.78 && r < 0.4 && b < 0.4"
 
 # Screen position "x y" of the top-left of the selected person's green ring in a picture, or "none".
 ring_at() {
-  convert "$1" -crop 1280x960+0+32 +repage -fx "$RING ? 1 : 0" "$WORK/ring.png"
+  convert "$1" -crop "$GAME_AREA" +repage -fx "$RING ? 1 : 0" "$WORK/ring.png"
   local box
   box=$(convert "$WORK/ring.png" -trim -format "%w %h %X %Y" info: 2>/dev/null || echo "0 0 0 0")
   set -- $box
-  if [ "$1" -le 1 ] || [ "$1" -gt 200 ]; then echo none; else echo "${3#+} $((${4#+} + 32))"; fi
+  if [ "$1" -le 1 ] || [ "$1" -gt "$(scaled 100)" ]; then echo none; else echo "$((${3#+} + AREA_X)) $((${4#+} + AREA_Y))"; fi
 }

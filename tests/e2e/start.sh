@@ -1,25 +1,34 @@
 # The game starts full screen, shows the lit land around the selected person with its ring at
-# the centre and the fog elsewhere, plays its tune, and F12 ends it at once with code 0.
+# the centre and the fog elsewhere, with black bars round its scaled picture, plays its tune, and
+# F12 ends it at once with code 0. The screen is 1280 x 1024 unless E2E_SCREEN says otherwise.
 source "$(dirname "$0")/common.bash"
 
 dir=$(make_install game)
 start_game "$dir"
 
 geometry=$(xdotool getwindowgeometry "$GAME_WINDOW")
-echo "$geometry" | grep -q "Geometry: 1280x1024" || fail "not full screen: $geometry"
+echo "$geometry" | grep -q "Geometry: $(xdotool getdisplaygeometry | tr ' ' x)" || fail "not full screen: $geometry"
+# The largest whole factor that fits, the picture centred.
+[ "${EXPECT_SCALE:-2}" = "$SCALE" ] || fail "the picture is scaled by $SCALE, not ${EXPECT_SCALE:-2}"
 
 picture=$(shot start)
-lit=$(fraction "$picture" 400x300+440+362 "r+g+b > 0.15")
+lit=$(fraction "$picture" "$(game_box 200 150 220 165)" "r+g+b > 0.15")
 gt "$lit" 0.5 || fail "too little lit land around the centre ($lit)"
-ring=$(fraction "$picture" 100x60+590+500 "$RING")
+ring=$(fraction "$picture" "$(game_box 50 30 295 234)" "$RING")
 gt "$ring" 0.005 || fail "no green ring at the centre ($ring)"
-fog=$(fraction "$picture" 120x120+0+40 "r+g+b > 0.02")
+fog=$(fraction "$picture" "$(game_box 60 60 0 4)" "r+g+b > 0.02")
 gt 0.05 "$fog" || fail "the far corner is not dark ($fog)"
-bars=$(fraction "$picture" 1280x30+0+0 "r+g+b > 0")
-[ "$bars" = 0 ] || fail "the bar above the screen is not black ($bars)"
+bars=0
+for bar in $(bar_boxes); do
+  bars=$((bars + 1))
+  brightest=$(convert "$picture" -crop "$bar" +repage -format "%[max]" info:)
+  [ "$brightest" = 0 ] || fail "the bar $bar round the picture $GAME_AREA is not black (brightest $brightest)"
+done
+[ "$bars" -gt 0 ] || fail "no bars round the picture $GAME_AREA"
 
-music=$(rms "$dir/audio.raw" 1)
-gt "$music" 50 || fail "no music in the capture (RMS $music)"
+# The tune, in what has been captured so far.
+music_heard() { music=$(rms "$dir/audio.raw" 1) && gt "$music" 50; }
+wait_until 10 music_heard || fail "no music in the capture (RMS $music)"
 
 started=$(date +%s%N)
 xdotool key F12
@@ -28,4 +37,4 @@ code=$EXIT_CODE
 elapsed=$((($(date +%s%N) - started) / 1000000))
 [ "$code" = 0 ] || fail "F12 ended the game with $code"
 [ "$elapsed" -lt 1500 ] || fail "F12 took $elapsed ms"
-echo "start: lit $lit ring $ring fog $fog music RMS $music, F12 after $elapsed ms"
+echo "start: picture $GAME_AREA at scale $SCALE ($bars bars), lit $lit ring $ring fog $fog music RMS $music, F12 after $elapsed ms"

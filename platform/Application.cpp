@@ -21,9 +21,15 @@ bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || dri
 
 std::string NoDisplayReason(std::string_view driver) {
   const char* display = SDL_getenv("DISPLAY");
+  // Appended piece by piece: GCC 12 misreads chained temporaries here as overlapping copies.
   std::string reason = "no X11 or Wayland display could be opened (DISPLAY is ";
-  reason += display && *display ? "\"" + std::string(display) + "\")" : std::string("not set)");
-  return reason + "; SDL fell back to its " + std::string(driver) + " driver";
+  if (display && *display) {
+    reason.append("\"").append(display).append("\")");
+  } else {
+    reason.append("not set)");
+  }
+  reason.append("; SDL fell back to its ").append(driver).append(" driver");
+  return reason;
 }
 }  // namespace
 

@@ -58,12 +58,13 @@ press_ok() {
   xdotool mousemove ${at% *} ${at#* } click 1
 }
 
-# Fails unless the box's client area and its window frame lie wholly on the 1280 x 1024 screen.
+# Fails unless the box's client area and its window frame lie wholly on the screen.
 box_on_screen() {
-  local extents left=0 right=0 top=0 bottom=0
+  local extents left=0 right=0 top=0 bottom=0 screen_w screen_h
+  read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
   extents=$(xprop -id "$BOX" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
   [ -n "$extents" ] && IFS=, read -r left right top bottom <<<"$extents"
   [ $((BOX_X - left)) -ge 0 ] && [ $((BOX_Y - top)) -ge 0 ] &&
-    [ $((BOX_X + BOX_W + right)) -le 1280 ] && [ $((BOX_Y + BOX_H + bottom)) -le 1024 ] ||
+    [ $((BOX_X + BOX_W + right)) -le "$screen_w" ] && [ $((BOX_Y + BOX_H + bottom)) -le "$screen_h" ] ||
     fail "the box ${BOX_W}x${BOX_H}+${BOX_X}+${BOX_Y} (frame $left,$right,$top,$bottom) is not wholly on the screen"
 }

@@ -43,7 +43,7 @@ message=$(tr -d '\a' <"$dir/dummy.log" | sed -n 's/^Velmora: //p')
 case "$message" in *"$long/Map.Dat"*damaged*) ;; *) fail "no damaged-map message on stderr: $(cat "$dir/dummy.log")" ;; esac
 layout_of "$message" >"$WORK/english.layout"
 
-SETTLE=0 start_game "$dir"
+WAIT_SCENE=0 start_game "$dir"
 wait_box 20 || fail "no error box for the damaged map"
 read -r _ width height <"$WORK/english.layout"
 [ "$BOX_W" = "$width" ] && [ "$BOX_H" = "$height" ] ||

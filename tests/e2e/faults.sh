@@ -6,7 +6,7 @@ source "$(dirname "$0")/box.bash"
 # A Map.Dat shorter than 50,000 bytes.
 dir=$(make_install damaged)
 head -c 1000 "$SOURCE_DIR/resources/Map.Dat" >"$dir/Map.Dat"
-SETTLE=0 start_game "$dir"
+WAIT_SCENE=0 start_game "$dir"
 wait_box 10 || fail "no error box for the damaged map"
 box_shot "$WORK/damaged.png"
 # Its OK button, found by its colour, ends the game.
@@ -20,7 +20,7 @@ wait_exit 5; [ "$EXIT_CODE" = 1 ] || fail "the game did not end with 1 after OK 
 dir=$(make_install silent)
 start_game "$dir" SDL_AUDIODRIVER=nosuchdriver
 picture=$(shot silent)
-lit=$(fraction "$picture" 400x300+440+362 "r+g+b > 0.15")
+lit=$(fraction "$picture" "$(game_box 200 150 220 165)" "r+g+b > 0.15")
 gt "$lit" 0.5 || fail "the game without sound does not draw ($lit)"
 xdotool key F12
 wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "the silent game did not end cleanly"
@@ -40,7 +40,6 @@ restored=$(cpu_over 1.5)
 
 xclock 2>/dev/null &
 other=$!
-sleep 1
 # The window manager will not raise another window over a full-screen one; give it the focus directly.
 xdotool windowfocus --sync "$(xdotool search --sync --onlyvisible --class xclock | head -n 1)"
 sleep 0.5

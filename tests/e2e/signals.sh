@@ -4,7 +4,7 @@ source "$(dirname "$0")/common.bash"
 dir=$(make_install signals)
 for signal in INT TERM; do
   # Leaving full screen drops the pointer at the desktop's right edge, where it would push.
-  xdotool mousemove 640 512
+  xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
   start_game "$dir"
   # Five cells on in x: a walk of about half a second. (A move to where the pointer already is
   # tells the game nothing, so it starts from elsewhere.)
@@ -13,7 +13,7 @@ for signal in INT TERM; do
   before=$(shot "$signal-before")
   xdotool click 3
   deadline=$((SECONDS + 5))
-  until [ "$(changed "$before" "$(shot "$signal-walking")" 400x300+440+362 | cut -d' ' -f1)" -gt 30000 ]; do
+  until [ "$(changed "$before" "$(shot "$signal-walking")" "$(game_box 200 150 220 165)" | cut -d' ' -f1)" -gt 30000 ]; do
     [ $SECONDS -lt $deadline ] || fail "the person did not start walking"
   done
   kill -"$signal" "$GAME_PID"

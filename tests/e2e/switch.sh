@@ -3,13 +3,10 @@
 # is back are drawn scenes.
 source "$(dirname "$0")/common.bash"
 
-GAME_AREA=1280x960+0+32
-GAME_PIXELS=$((1280 * 960))
-
 # Share (0..1) of the game area taken by its most common colour, and that colour.
 dominant() {
   convert "$1" -crop "$GAME_AREA" +repage -format %c histogram:info:- |
-    sort -rn | head -n 1 | awk -v all="$GAME_PIXELS" '{print $1 / all, $3}'
+    sort -rn | head -n 1 | awk -v all=$((AREA_W * AREA_H)) '{print $1 / all, $3}'
 }
 
 # Fails when the game area of a fresh screenshot is (nearly) one flat colour; $1 names it. With
@@ -52,14 +49,15 @@ watch_return() {
 }
 
 dir=$(make_install switch)
-SETTLE=0 start_game "$dir"
-# The first drawn scene, not the black of a window not yet presented into.
+start_game "$dir"
+# The first drawn scene, not the black of a window not yet presented into (start_game waits for
+# lit land at the centre; this is the whole picture).
 deadline=$((SECONDS + 15))
 while :; do
   picture=$(shot start)
   read -r share _ < <(dominant "$picture")
-  gt 0.95 "$share" || break
-  [ "$SECONDS" -lt "$deadline" ] || fail "the game never drew its scene"
+  gt 0.95 "$share" && break
+  [ "$SECONDS" -lt "$deadline" ] || fail "the game never drew its scene ($share in $GAME_AREA)"
   sleep 0.1
 done
 frames_running || fail "frames do not run after the start"

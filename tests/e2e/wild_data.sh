@@ -8,7 +8,7 @@ LIT=""
 plays_and_ends() {
   local picture lit
   picture=$(shot "$1")
-  lit=$(fraction "$picture" 400x300+440+362 "r+g+b > 0.15")
+  lit=$(fraction "$picture" "$(game_box 200 150 220 165)" "r+g+b > 0.15")
   gt "$lit" 0.1 || fail "$1: the game does not draw ($lit)"
   LIT="$LIT $1 $lit"
   xdotool key F12

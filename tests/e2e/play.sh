@@ -6,49 +6,55 @@ dir=$(make_install game)
 rm "$dir/Title.Mid"  # footsteps only in the capture
 start_game "$dir"
 
+CENTRE=$(game_box 200 150 220 165)
+CELL=$(game_box 100 80 190 194)
+
+# More than $3 pixels differ between picture $1 and a fresh shot named $2 inside box $4 while
+# the wait goes on; sets LATEST to the shot.
+differs() {
+  LATEST=$(shot "$2")
+  [ "$(changed "$1" "$LATEST" "$4" | cut -d' ' -f1)" -gt "$3" ]
+}
+
 # The person's cell has its box centre at (330, 241); two cells on in x and one in y lies at
 # (330 + 90, 241 - 14).
 before=$(shot before-walk)
 move_to 420 227
-sleep 0.3
 offset=$(audio_bytes "$dir")
 xdotool click 3
-sleep 1.5
-after=$(shot after-walk)
-moved=$(changed "$before" "$after" 400x300+440+362)
-[ "${moved%% *}" -gt 30000 ] || fail "the view did not glide with the walking person ($moved pixels changed)"
-ring=$(fraction "$after" 100x60+590+500 "$RING")
+# Three steps: three footsteps, in the 1.2 s of capture after the click.
+window=$((44100 * 4 / 40))
+wait_until 10 audio_past "$dir" $((offset + 48 * window)) || fail "the capture stalled"
+wait_until 5 differs "$before" after-walk 30000 "$CENTRE" ||
+  fail "the view did not glide with the walking person ($(changed "$before" "$LATEST" "$CENTRE") pixels changed)"
+ring=$(fraction "$LATEST" "$(game_box 50 30 295 234)" "$RING")
 gt "$ring" 0.005 || fail "the walking person is not kept at the centre ($ring)"
-# Three steps: three footsteps.
 onsets=$(footsteps "$dir" "$offset" 48)
 [ "$onsets" -ge 3 ] || fail "only $onsets footsteps during a three-step walk"
 
-# Keypad plus over a lit cell a little to the left: the cell's column grows.
+# Keypad plus over a lit cell a little to the left: the cell's column grows. The pointer's
+# diamonds show on the cell first, so that only the raise tells the next pictures apart.
+empty=$(shot empty)
 move_to 240 260
-sleep 0.3
-flat=$(shot flat)
+wait_until 5 differs "$empty" flat 50 "$CELL" || fail "the pointer's diamonds did not come to the cell"
+flat=$LATEST
 xdotool key KP_Add
-sleep 0.3
-raised=$(shot raised)
-grown=$(changed "$flat" "$raised" 200x160+380+420)
-[ "${grown%% *}" -gt 200 ] || fail "keypad plus did not raise the cell ($grown pixels changed)"
+wait_until 5 differs "$flat" raised 200 "$CELL" ||
+  fail "keypad plus did not raise the cell ($(changed "$flat" "$LATEST" "$CELL") pixels changed)"
+raised=$LATEST
 
 # Digit 5 paints the same cell with the fifth kind.
 xdotool keydown 5
-sleep 0.3
+sleep 0.1
 xdotool keyup 5
-sleep 0.3
-painted=$(shot painted)
-repainted=$(changed "$raised" "$painted" 200x160+380+420)
-[ "${repainted%% *}" -gt 200 ] || fail "digit 5 did not paint the cell ($repainted pixels changed)"
+wait_until 5 differs "$raised" painted 200 "$CELL" ||
+  fail "digit 5 did not paint the cell ($(changed "$raised" "$LATEST" "$CELL") pixels changed)"
 
 # Pushing at the left edge scrolls the view.
 still=$(shot still)
-xdotool mousemove 0 500
-sleep 1
-scrolled=$(shot scrolled)
-moved=$(changed "$still" "$scrolled" 1280x960+0+32)
-[ "${moved%% *}" -gt 20000 ] || fail "an edge push did not scroll ($moved pixels changed)"
+xdotool mousemove "$AREA_X" $((AREA_Y + AREA_H / 2))
+wait_until 5 differs "$still" scrolled 20000 "$GAME_AREA" ||
+  fail "an edge push did not scroll ($(changed "$still" "$LATEST" "$GAME_AREA") pixels changed)"
 
 xdotool key F12
 wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "the game did not end cleanly"

@@ -110,4 +110,23 @@ BENCHMARK(BM_SdlBlitKeyedTile)->Arg(2)->Arg(1);
 void BM_SdlBlitKeyedRleTile(benchmark::State& state) { SdlKeyedTile(state, true); }
 BENCHMARK(BM_SdlBlitKeyedRleTile)->Arg(2)->Arg(1);
 
+// How an engine that uses RLE holds its sprites: each tile its own RLE surface, blitted whole.
+void BM_SdlBlitStandaloneRleTile(benchmark::State& state) {
+  TBenchSurfaces s(static_cast<int>(state.range(0)));
+  SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, TileWidth, TileHeight, s.Bytes * 8, s.SdlSheet->format->format);
+  if (s.Bytes == 1) SDL_SetSurfacePalette(tile, s.SdlSheet->format->palette);
+  SDL_Rect from{SheetX, SheetY, TileWidth, TileHeight};
+  SDL_BlitSurface(s.SdlSheet, &from, tile, nullptr);  // keyed onto zeros: the same pixels
+  SDL_SetColorKey(tile, SDL_TRUE, 0);
+  SDL_SetSurfaceRLE(tile, 1);
+  for (auto _ : state) {
+    SDL_Rect to{DestX, DestY, TileWidth, TileHeight};
+    SDL_BlitSurface(tile, nullptr, s.SdlBack, &to);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(tile);
+  state.SetItemsProcessed(state.iterations() * TileWidth * TileHeight);
+}
+BENCHMARK(BM_SdlBlitStandaloneRleTile)->Arg(2)->Arg(1);
+
 }  // namespace

@@ -10,6 +10,8 @@
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 #include "world/Host.h"
+#include "world/ScenePainter.h"
+#include "world/SheetLayout.h"
 
 namespace {
 // The shipped world, every cell explored, persons placed by the map file.
@@ -29,8 +31,8 @@ struct TBenchWorld {
   TBenchWorld& operator=(const TBenchWorld&) = delete;
 };
 
-constexpr TRect Tile{180, 137, 240, 182};  // kind 3, both edge bits
-constexpr std::int64_t TileBytes = std::int64_t{60} * 45 * 2;
+constexpr TRect Tile = sheet::Rect(sheet::Tile(3, 3));  // grass, both edge bits
+constexpr std::int64_t TileBytes = std::int64_t{sheet::TileW} * sheet::TileH * 2;
 constexpr std::size_t FrameBytes = std::size_t{640} * 480 * 2;
 
 template <void (TSystem::*Blitter)(std::int32_t, std::int32_t, std::int32_t, TRect, bool)>
@@ -70,27 +72,52 @@ void BM_DrawScene(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScene)->Unit(benchmark::kMicrosecond);
 
-// What the frame writes: the clear of the back buffer and every pixel the tiles and persons
-// cover, counted once per drawn picture.
+// Every rectangle the scene's own walk writes, cut to the screen as the blitters cut it.
+class TCoverPainter final : public TScenePainter {
+ public:
+  struct TArea {
+    std::int32_t X, Y, W, H;
+  };
+  std::vector<TArea> Areas;
+
+  void Terrain(TTile& tile, const TPoint& anchor, TLook) override { Add(anchor, tile.SourceRect); }
+  void Person(TPerson& person, const TPoint& anchor) override {
+    // TPerson::Draw: the selection ring first, then the frame.
+    if (GameSystem->Selected == person.Number) Add({anchor.X + 1, anchor.Y - 2}, sheet::Rect(sheet::SelectionEllipse));
+    Add(anchor, FrameOf(person));
+  }
+  void SeeThrough(TPerson& person, const TPoint& anchor) override { Add(anchor, FrameOf(person)); }
+
+ private:
+  static TRect FrameOf(const TPerson& person) { return GameSystem->FrameRects[static_cast<std::size_t>(person.FrameIndex())]; }
+  void Add(TPoint anchor, TRect rect) {
+    GameSystem->ClipToScreen(anchor.X, anchor.Y, rect, false);
+    const std::int32_t w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
+    if (w > 0 && h > 0) Areas.push_back({anchor.X, anchor.Y, w, h});
+  }
+};
+
+// What the frame writes at memset speed: the clear of the back buffer, then every rectangle
+// the scene draws, at its place on the screen.
 void BM_MemsetOfTheSceneBytes(benchmark::State& state) {
   THeadlessHost host;
   TBenchWorld world;
-  // Count the pictures DrawScene draws, by replaying its visibility rule.
-  std::int64_t pictures = 0;
-  const TMap& map = *GameSystem->Map;
-  GameSystem->DrawScene();
-  const TPoint centre{GameSystem->ViewCellX, GameSystem->ViewCellY + 20};
-  for (int r = -20; r <= 20; ++r)
-    for (int c = -8; c <= 8; ++c) {
-      const int x = centre.X + c - (r + 21) / 2, y = centre.Y + c + (r + 20) / 2;
-      if (map.GetCell(Light, x, y) || map.GetCell(Explored, x, y)) pictures += map.GetCell(Height, x, y) + 1;
-    }
-  const std::size_t bytes = FrameBytes + static_cast<std::size_t>(pictures * TileBytes);
-  std::vector<std::uint8_t> buffer(bytes);
+  TCoverPainter cover;
+  PaintScene(*GameSystem, cover);
+  const std::size_t pitch = static_cast<std::size_t>(ScreenWidth) * 2;
+  std::vector<std::uint8_t> frame(pitch * static_cast<std::size_t>(ScreenHeight));
+  std::size_t bytes = frame.size();
+  for (const auto& a : cover.Areas) bytes += static_cast<std::size_t>(a.W) * static_cast<std::size_t>(a.H) * 2;
   for (auto _ : state) {
-    std::memset(buffer.data(), static_cast<int>(state.iterations() & 0xFF), buffer.size());
+    const int value = static_cast<int>(state.iterations() & 0xFF);
+    std::memset(frame.data(), value, frame.size());
+    for (const auto& a : cover.Areas)
+      for (std::int32_t row = 0; row < a.H; ++row)
+        std::memset(frame.data() + static_cast<std::size_t>(a.Y + row) * pitch + static_cast<std::size_t>(a.X) * 2, value,
+                    static_cast<std::size_t>(a.W) * 2);
     benchmark::ClobberMemory();
   }
+  state.counters["pictures"] = static_cast<double>(cover.Areas.size());
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_MemsetOfTheSceneBytes)->Unit(benchmark::kMicrosecond);

@@ -217,7 +217,10 @@ RING="g > 0.78 && r < 0.4 && b < 0.4"
 
 # Screen position "x y" of the top-left of the selected person's green ring in a picture, or "none".
 ring_at() {
-  convert "$1" -crop "$GAME_AREA" +repage -fx "$RING ? 1 : 0" "$WORK/ring.png"
+  # The same test as $RING, by channel thresholds: -fx over the whole picture takes seconds.
+  convert "$1" -crop "$GAME_AREA" +repage \( -clone 0 -channel G -separate +channel -threshold 78% \) \
+    \( -clone 0 -channel R -separate +channel -negate -threshold 60% \) \( -clone 0 -channel B -separate +channel -negate -threshold 60% \) \
+    -delete 0 -evaluate-sequence min "$WORK/ring.png"
   local box
   box=$(convert "$WORK/ring.png" -trim -format "%w %h %X %Y" info: 2>/dev/null || echo "0 0 0 0")
   set -- $box

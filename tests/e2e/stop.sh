@@ -9,16 +9,23 @@ wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "Escape with the person idle did not e
 start_game "$dir"
 # Detach the view from the person with a short push at the edge, so that its walk shows as its
 # ring moving over the screen.
-xdotool mousemove 0 500
+xdotool mousemove "$AREA_X" $((AREA_Y + AREA_H / 2))
 sleep 0.1
-xdotool mousemove 640 500
-sleep 0.5
-read -r x0 y0 <<<"$(ring_at "$(shot idle)")"
-[ "$x0" != none ] || fail "no ring on the screen"
+move_to 320 234
+# The view at rest: the ring found at one place in two pictures running.
+ring_still() {
+  local now
+  now=$(ring_at "$(shot "$1")")
+  [ "$now" != none ] && [ "$now" = "${RING_LAST:-}" ] && return
+  RING_LAST=$now
+  return 1
+}
+RING_LAST=""
+wait_until 5 ring_still idle || fail "no ring at rest on the screen (last $RING_LAST)"
+read -r x0 y0 <<<"$RING_LAST"
 # Eight cells back in x, down and to the left of the person (the ring's middle is its cell's):
 # a walk of about 0.8 s, cancelled after 0.3 s.
-xdotool mousemove $((x0 + 37 - 8 * 60)) $((y0 + 7 + 8 * 28))
-sleep 0.3
+xdotool mousemove $((x0 + $(scaled 18.5) - $(scaled 240))) $((y0 + $(scaled 3.5) + $(scaled 112)))
 xdotool click 3
 sleep 0.3
 xdotool key Escape

@@ -49,17 +49,19 @@ TEST_F(BlittersTest, BlitSkipsTransparentPixelsAndLeavesTheCallersRectangle) {
   EXPECT_EQ(rect, (TRect{10, 10, 12, 11}));
 }
 
-TEST_F(BlittersTest, ScreenDoorWritesOnePixelInThreeFixedToTheScreen) {
+// Each anchor on a back buffer of its own.
+class BlittersScreenDoorTest : public BlittersTest, public testing::WithParamInterface<TPoint> {};
+
+TEST_P(BlittersScreenDoorTest, ScreenDoorWritesOnePixelInThreeFixedToTheScreen) {
+  const TPoint at = GetParam();
   FillRect(Sheet(), {0, 0, 6, 6}, 0xFFFF);
-  for (TPoint at : {TPoint{0, 0}, TPoint{1, 2}}) {
-    SetUp();
-    FillRect(Sheet(), {0, 0, 6, 6}, 0xFFFF);
-    GameSystem->BlitScreenDoor(at.X, at.Y, 1, {0, 0, 6, 6}, true);
-    for (int y = at.Y; y < at.Y + 6; ++y)
-      for (int x = at.X; x < at.X + 6; ++x)
-        EXPECT_EQ(Pixel(Back(), x, y), (x + 2 * y) % 3 == 0 ? 0xFFFFu : 0u) << x << "," << y;
-  }
+  GameSystem->BlitScreenDoor(at.X, at.Y, 1, {0, 0, 6, 6}, true);
+  for (int y = at.Y; y < at.Y + 6; ++y)
+    for (int x = at.X; x < at.X + 6; ++x)
+      EXPECT_EQ(Pixel(Back(), x, y), (x + 2 * y) % 3 == 0 ? 0xFFFFu : 0u) << x << "," << y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Anchors, BlittersScreenDoorTest, testing::Values(TPoint{0, 0}, TPoint{1, 2}));
 
 TEST_F(BlittersTest, DarkeningHalvesEveryChannelOnItsOwn) {
   struct Case {
@@ -142,21 +144,26 @@ TEST_F(BlittersTest, FailedRestoreGivesUpWithoutTouchingPixelsOrKeepingALock) {
   Sheet().Unlock(desc.Surface);
 }
 
-TEST_F(BlittersTest, OnlyTheSelectedPersonGetsTheRingAndOnlyInDraw) {
-  auto paint = [this] {
+// A sheet with the ring and person frame 0, its last 10 rows transparent.
+class BlittersRingTest : public BlittersTest {
+ protected:
+  void SetUp() override {
+    BlittersTest::SetUp();
     GameSystem->FrameRects[0] = {251, 1, 305, 71};
     FillRect(Sheet(), {416, 0, 453, 15}, 0x07E0);  // ring
-    FillRect(Sheet(), {251, 1, 305, 61}, 0xF800);  // person frame 0, its last 10 rows transparent
-  };
-  paint();
+    FillRect(Sheet(), {251, 1, 305, 61}, 0xF800);  // person frame 0
+  }
+};
+
+TEST_F(BlittersRingTest, TheSelectedPersonGetsTheRingUnderItsFrameInDraw) {
   // Frame rows 230..299 on screen; the ring, anchored at (301, 298), rows 283..297.
   Person(1).Draw({300, 300});
   EXPECT_EQ(Pixel(Back(), 300, 295), 0x07E0u);
   EXPECT_EQ(Pixel(Back(), 300, 285), 0xF800u);  // the frame is drawn over the ring
   EXPECT_EQ(Pixel(Back(), 300, 298), 0u);
+}
 
-  SetUp();
-  paint();
+TEST_F(BlittersRingTest, NeitherAnotherPersonNorTheSeeThroughDrawGetsTheRing) {
   Person(2).Draw({300, 300});
   Person(1).DrawSeeThrough({100, 300});
   for (int y = 280; y < 300; ++y)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "WorldFixture.h"
@@ -77,58 +78,65 @@ TEST_F(PersonTest, PacingValuesOfOneOrLessFinishAtTheFirstTick) {
   }
 }
 
-TEST_F(PersonTest, SelectedPersonSideStepsWhenBlocked) {
-  // The person ends facing the side it steps to, not the blocked cell.
-  struct Case {
-    TPoint blocked, first, second;
-    std::uint8_t firstFacing, secondFacing;
-  };
-  const Case cases[] = {
-      {{0, -1}, {1, 0}, {-1, 0}, 3, 0},
-      {{0, 1}, {-1, 0}, {1, 0}, 0, 3},
-      {{-1, 0}, {0, -1}, {0, 1}, 2, 1},
-      {{1, 0}, {0, 1}, {0, -1}, 1, 2},
-  };
-  for (const Case& c : cases) {
-    for (bool firstOpen : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "blocked (" << c.blocked.X << ", " << c.blocked.Y << ")"
-                                      << (firstOpen ? " first side open" : " first side walled"));
-      SetUp();
-      Map().SetCell(Height, 50 + c.blocked.X, 50 + c.blocked.Y, 5);
-      if (!firstOpen) Map().SetCell(Height, 50 + c.first.X + c.blocked.X, 50 + c.first.Y + c.blocked.Y, 5);
-      TPerson& p = Person(1);
-      p.TryStep(c.blocked.X, c.blocked.Y);
-      const TPoint expected = firstOpen ? c.first : c.second;
-      EXPECT_TRUE(p.Moving);
-      EXPECT_EQ(p.StepX, expected.X);
-      EXPECT_EQ(p.StepY, expected.Y);
-      EXPECT_EQ(Map().GetCell(Occupant, 50 + expected.X, 50 + expected.Y), 101);
-      EXPECT_EQ(p.Direction, firstOpen ? c.firstFacing : c.secondFacing);
-    }
-  }
+// The person ends facing the side it steps to, not the blocked cell.
+struct TSideStepCase {
+  TPoint blocked, first, second;
+  std::uint8_t firstFacing, secondFacing;
+};
+const TSideStepCase SideStepCases[] = {
+    {{0, -1}, {1, 0}, {-1, 0}, 3, 0},
+    {{0, 1}, {-1, 0}, {1, 0}, 0, 3},
+    {{-1, 0}, {0, -1}, {0, 1}, 2, 1},
+    {{1, 0}, {0, 1}, {0, -1}, 1, 2},
+};
+
+// Each blocked side, with the first side step open or walled, in a world of its own.
+class PersonSideStepTest : public PersonTest, public testing::WithParamInterface<std::tuple<TSideStepCase, bool>> {};
+
+TEST_P(PersonSideStepTest, SelectedPersonSideStepsWhenBlocked) {
+  const auto& [c, firstOpen] = GetParam();
+  SCOPED_TRACE(testing::Message() << "blocked (" << c.blocked.X << ", " << c.blocked.Y << ")"
+                                  << (firstOpen ? " first side open" : " first side walled"));
+  Map().SetCell(Height, 50 + c.blocked.X, 50 + c.blocked.Y, 5);
+  if (!firstOpen) Map().SetCell(Height, 50 + c.first.X + c.blocked.X, 50 + c.first.Y + c.blocked.Y, 5);
+  TPerson& p = Person(1);
+  p.TryStep(c.blocked.X, c.blocked.Y);
+  const TPoint expected = firstOpen ? c.first : c.second;
+  EXPECT_TRUE(p.Moving);
+  EXPECT_EQ(p.StepX, expected.X);
+  EXPECT_EQ(p.StepY, expected.Y);
+  EXPECT_EQ(Map().GetCell(Occupant, 50 + expected.X, 50 + expected.Y), 101);
+  EXPECT_EQ(p.Direction, firstOpen ? c.firstFacing : c.secondFacing);
 }
 
-TEST_F(PersonTest, WalledInTheSelectedPersonFacesTheBlockedCell) {
-  struct Case {
-    TPoint blocked;
-    std::uint8_t facing;
-  };
-  const Case cases[] = {{{0, -1}, 2}, {{0, 1}, 1}, {{-1, 0}, 0}, {{1, 0}, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "blocked (" << c.blocked.X << ", " << c.blocked.Y << ")");
-    SetUp();
-    // The blocked cell and both cells beyond it diagonally: neither side step passes.
-    const TPoint beyond{50 + c.blocked.X, 50 + c.blocked.Y};
-    Map().SetCell(Height, beyond.X, beyond.Y, 5);
-    Map().SetCell(Height, beyond.X - c.blocked.Y, beyond.Y + c.blocked.X, 5);
-    Map().SetCell(Height, beyond.X + c.blocked.Y, beyond.Y - c.blocked.X, 5);
-    TPerson& p = Person(1);
-    p.Direction = c.facing == 0 ? 3 : 0;  // facing elsewhere before
-    p.TryStep(c.blocked.X, c.blocked.Y);
-    EXPECT_FALSE(p.Moving);
-    EXPECT_EQ(p.Direction, c.facing);
-  }
+INSTANTIATE_TEST_SUITE_P(EachSide, PersonSideStepTest,
+                         testing::Combine(testing::ValuesIn(SideStepCases), testing::Bool()));
+
+struct TWalledInCase {
+  TPoint blocked;
+  std::uint8_t facing;
+};
+
+class PersonWalledInTest : public PersonTest, public testing::WithParamInterface<TWalledInCase> {};
+
+TEST_P(PersonWalledInTest, WalledInTheSelectedPersonFacesTheBlockedCell) {
+  const TWalledInCase& c = GetParam();
+  SCOPED_TRACE(testing::Message() << "blocked (" << c.blocked.X << ", " << c.blocked.Y << ")");
+  // The blocked cell and both cells beyond it diagonally: neither side step passes.
+  const TPoint beyond{50 + c.blocked.X, 50 + c.blocked.Y};
+  Map().SetCell(Height, beyond.X, beyond.Y, 5);
+  Map().SetCell(Height, beyond.X - c.blocked.Y, beyond.Y + c.blocked.X, 5);
+  Map().SetCell(Height, beyond.X + c.blocked.Y, beyond.Y - c.blocked.X, 5);
+  TPerson& p = Person(1);
+  p.Direction = c.facing == 0 ? 3 : 0;  // facing elsewhere before
+  p.TryStep(c.blocked.X, c.blocked.Y);
+  EXPECT_FALSE(p.Moving);
+  EXPECT_EQ(p.Direction, c.facing);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSide, PersonWalledInTest,
+                         testing::Values(TWalledInCase{{0, -1}, 2}, TWalledInCase{{0, 1}, 1},
+                                         TWalledInCase{{-1, 0}, 0}, TWalledInCase{{1, 0}, 3}));
 
 TEST_F(PersonTest, BlockedOnAllSidesTheSelectedPersonTurnsOnly) {
   for (auto [x, y] : {std::pair{51, 50}, {51, 51}, {51, 49}}) Map().SetCell(Height, x, y, 5);
@@ -175,24 +183,28 @@ TEST_F(PersonTest, FootstepPanFollowsTheScreenPositionWithinLimits) {
   EXPECT_EQ(Host.Recorder.Plays, 5);
 }
 
-TEST_F(PersonTest, ArrowKeysStepTheSelectedPerson) {
-  struct Case {
-    int key;
-    TPoint step;
-    std::uint8_t direction;
-  };
-  const Case cases[] = {{VK_UP, {1, 0}, 3}, {VK_DOWN, {-1, 0}, 0}, {VK_LEFT, {0, -1}, 2}, {VK_RIGHT, {0, 1}, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
-    SetUp();
-    Press(c.key);
-    Frame();
-    EXPECT_TRUE(Person(1).Moving);
-    EXPECT_EQ(Person(1).StepX, c.step.X);
-    EXPECT_EQ(Person(1).StepY, c.step.Y);
-    EXPECT_EQ(Person(1).Direction, c.direction);
-  }
+struct TArrowCase {
+  int key;
+  TPoint step;
+  std::uint8_t direction;
+};
+
+class PersonArrowKeyTest : public PersonTest, public testing::WithParamInterface<TArrowCase> {};
+
+TEST_P(PersonArrowKeyTest, ArrowKeysStepTheSelectedPerson) {
+  const TArrowCase& c = GetParam();
+  SCOPED_TRACE(c.key);
+  Press(c.key);
+  Frame();
+  EXPECT_TRUE(Person(1).Moving);
+  EXPECT_EQ(Person(1).StepX, c.step.X);
+  EXPECT_EQ(Person(1).StepY, c.step.Y);
+  EXPECT_EQ(Person(1).Direction, c.direction);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachArrow, PersonArrowKeyTest,
+                         testing::Values(TArrowCase{VK_UP, {1, 0}, 3}, TArrowCase{VK_DOWN, {-1, 0}, 0},
+                                         TArrowCase{VK_LEFT, {0, -1}, 2}, TArrowCase{VK_RIGHT, {0, 1}, 1}));
 
 TEST_F(PersonTest, OnlyOneStepBeginsPerFrameAndAllKeysAreUsedUp) {
   Press(VK_UP);
@@ -276,25 +288,43 @@ TEST_F(PersonTest, SelectedPersonSideStepsAroundAnOccupiedPathCell) {
   EXPECT_EQ(p.Y, 51);
 }
 
-TEST_F(PersonTest, WanderingRepeatsFromRunToRunAndIsRare) {
-  auto run = [this] {
-    SetUp();
+// A world of its own, set up and torn down as a test's is: each run starts from nothing the
+// one before it left behind, its footsteps counted by its own host.
+class TWorldRun : public WorldTest {
+ public:
+  TWorldRun() { WorldTest::SetUp(); }
+  ~TWorldRun() override { WorldTest::TearDown(); }
+  void TestBody() override {}
+  using WorldTest::Frame;
+  using WorldTest::Host;
+  using WorldTest::Person;
+};
+
+TEST(PersonRunsTest, WanderingRepeatsFromRunToRunAndIsRare) {
+  struct TRun {
     std::vector<TPoint> trail;
-    for (int i = 0; i < 3000; ++i) {
-      Frame();
-      trail.push_back({Person(2).X, Person(2).Y});
-      trail.push_back({Person(3).X, Person(3).Y});
-    }
-    return trail;
+    int attempts;
+    TPoint selected;
   };
-  const auto first = run();
-  const int attempts = Host.Recorder.Plays;
-  Host.Recorder = {};
-  const auto second = run();
-  EXPECT_EQ(first, second);
-  EXPECT_GT(attempts, 30);   // two wanderers, about one try per 100 frames each
-  EXPECT_LT(attempts, 100);
-  EXPECT_EQ(Person(1).X, 50);  // the selected person does not wander
+  auto run = [] {
+    TWorldRun world;
+    TRun out;
+    for (int i = 0; i < 3000; ++i) {
+      world.Frame();
+      out.trail.push_back({world.Person(2).X, world.Person(2).Y});
+      out.trail.push_back({world.Person(3).X, world.Person(3).Y});
+    }
+    out.attempts = world.Host.Recorder.Plays;
+    out.selected = {world.Person(1).X, world.Person(1).Y};
+    return out;
+  };
+  const TRun first = run();
+  const TRun second = run();
+  EXPECT_EQ(first.trail, second.trail);
+  EXPECT_EQ(first.attempts, second.attempts);
+  EXPECT_GT(first.attempts, 30);  // two wanderers, about one try per 100 frames each
+  EXPECT_LT(first.attempts, 100);
+  for (const TRun* r : {&first, &second}) EXPECT_EQ(r->selected.X, 50);  // the selected person does not wander
 }
 
 TEST_F(PersonTest, UpdateLightsAroundTheCellBeingLeft) {

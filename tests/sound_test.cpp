@@ -525,13 +525,6 @@ TEST_F(DummyAudio, MissingOrGarbledTunesFailSilently) {
   EXPECT_FALSE(music.LoadMidi(Dir.File("fifo.mid")));  // and does not wait for a writer
   EXPECT_FALSE(music.Segment);
   EXPECT_FALSE(music.Play());
-  // A header followed by junk must not bring the game down, whatever FluidSynth makes of it.
-  TBytes junk{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0x7F, 0x7F, 0x80, 0x00, 'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0};
-  junk = junk + TBytes(200, 0xFF);
-  if (music.LoadMidi(Dir.Write("junk.mid", junk))) {
-    music.Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
   music.Stop();
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
@@ -563,20 +556,6 @@ TEST_F(DummyAudio, StopFreesTheTuneAndASecondStopDoesNothing) {
   music.Stop();
   EXPECT_FALSE(music.Play());
   EXPECT_TRUE(music.Ready);
-}
-
-TEST_F(DummyAudio, TenThousandRepeatsKeepAShortTuneGoing) {
-  TDXSound sound(nullptr);
-  TDirectMusic music;
-  ASSERT_TRUE(music.Init(sound.DirectSound));
-  ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(100))));
-  music.Segment->SetRepeats(10000);
-  ASSERT_TRUE(music.Play());
-  EXPECT_EQ(music.SegmentState->PlayCount, 10001);
-  // Well past a single play of the tune.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
-  music.Stop();
 }
 
 // What the main window does at start and at close, with tunes our check refuses: each is a
@@ -788,6 +767,38 @@ TEST_F(DiskAudio, TuneSoundsUntilStopThenSilenceAtOnce) {
   EXPECT_GT(tune.Right, 100.0);
   EXPECT_EQ(Peak(mix, {stopped + slack}), 0);
   EXPECT_GT(mix.size() / 2, stopped + slack + 4410);
+}
+
+TEST_F(DiskAudio, TenThousandRepeatsKeepAShortTuneGoing) {
+  TDXSound sound(nullptr);
+  ASSERT_TRUE(sound.DirectSound);
+  TDirectMusic music;
+  ASSERT_TRUE(music.Init(sound.DirectSound));
+  ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(100))));
+  music.Segment->SetRepeats(10000);
+  ASSERT_TRUE(music.Play());
+  EXPECT_EQ(music.SegmentState->PlayCount, 10001);
+  // Well past a single play of the tune, counted in what the mixer has written out.
+  RunFor(0.6);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  music.Stop();
+}
+
+// A header followed by junk must not bring the game down, whatever FluidSynth makes of it: if
+// it is let through, it plays until a tenth of a second has been mixed.
+TEST_F(DiskAudio, JunkAfterAMidiHeaderDoesNotBringTheGameDown) {
+  TDXSound sound(nullptr);
+  ASSERT_TRUE(sound.DirectSound);
+  TDirectMusic music;
+  ASSERT_TRUE(music.Init(sound.DirectSound));
+  TBytes junk{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0x7F, 0x7F, 0x80, 0x00, 'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0};
+  junk = junk + TBytes(200, 0xFF);
+  if (music.LoadMidi(Dir.Write("junk.mid", junk))) {
+    music.Play();
+    RunFor(0.1);
+  }
+  music.Stop();
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
 TEST_F(DiskAudio, MissingTuneLeavesTheFootstepWorking) {

@@ -70,9 +70,11 @@ GAME_W=${GAME_W%x*}
 # AREA_W AREA_H (the picture's screen box) and GAME_AREA ("WxH+X+Y"). Full screen, the window
 # covers the screen once the window manager has made it so: false until then.
 layout() {
-  local geometry wx wy ww wh
-  geometry=$(xdotool getwindowgeometry "$GAME_WINDOW" 2>/dev/null) || return 1
-  read -r wx wy ww wh <<<"$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p;s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' | tr '\n' ' ')"
+  local info wx wy ww wh
+  # xwininfo gives the client area's own place, frame left out.
+  info=$(xwininfo -id "$GAME_WINDOW" 2>/dev/null) || return 1
+  read -r wx wy ww wh <<<"$(echo "$info" | awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+    /^ *Width/ {w = $2} /^ *Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}')"
   [ -n "$wh" ] || return 1
   if [ "${E2E_WINDOWED:-0}" = 0 ]; then
     [ "$ww $wh" = "$(xdotool getdisplaygeometry)" ] || return 1

@@ -1,16 +1,16 @@
 # The 800 x 600 game starts full screen: on the 1280 x 1024 desktop its screen is shown unscaled
 # with black bars all round, the lit land around the selected person and its ring at the centre,
 # the fog elsewhere; F12 ends it at once with code 0.
+GAME_SIZE=800x600
 source "$(dirname "$0")/../common.bash"
-
-# 800 x 600 fits the desktop only at a factor of 1, centred.
-left=$(((1280 - 800) / 2))
-top=$(((1024 - 600) / 2))
-# "W x H + X + Y" of a box given in game pixels.
-box() { echo "$1x$2+$(($3 + left))+$(($4 + top))"; }
+box() { game_box "$@"; }
 
 dir=$(make_install game)
-SETTLE=0 start_game "$dir"
+start_game "$dir"
+# 800 x 600 fits the desktop only at a factor of 1, centred.
+[ "$SCALE" = 1 ] || fail "the picture is scaled by $SCALE, not shown unscaled"
+left=$AREA_X
+top=$AREA_Y
 
 deadline=$((SECONDS + 20))
 until xdotool getwindowgeometry "$GAME_WINDOW" | grep -q "Geometry: 1280x1024"; do
@@ -47,7 +47,7 @@ fi
 
 fog=$(fraction "$picture" "$(box 120 120 0 0)" "r+g+b > 0.02")
 gt 0.05 "$fog" || fail "the far corner is not dark ($fog)"
-for bar in "1280x$top+0+0" "1280x$top+0+$((top + 600))" "${left}x600+0+$top" "${left}x600+$((left + 800))+$top"; do
+for bar in $(bar_boxes); do
   brightest=$(convert "$picture" -crop "$bar" +repage -format "%[max]" info:)
   [ "$brightest" = 0 ] || fail "the bar $bar is not black (brightest $brightest)"
 done

@@ -2,6 +2,7 @@
 # our icon; the pointer out on the desktop does not scroll the view, the client area's outermost
 # pixel does. F12 ends it with code 0. The screen is 1366 x 768 unless E2E_SCREEN says otherwise.
 E2E_SCREEN=${E2E_SCREEN:-1366x768x24}
+E2E_WINDOWED=1
 source "$(dirname "$0")/../common.bash"
 
 # Field $1 ("Width", "Absolute upper-left X", ...) of xwininfo's report on the window the other

@@ -1,6 +1,7 @@
 #include "media/MusicEngine.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <climits>
 #include <filesystem>

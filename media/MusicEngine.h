@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <SDL_mixer.h>
 
 #include "media/SoundDevice.h"
+
+// The mixer's tune, opaque here so that users of the music player need no SDL.
+using Mix_Music = struct _Mix_Music;
 
 // One loaded MIDI file, ready to play on the device it was loaded for.
 class TMusicSegment {

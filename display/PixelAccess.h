@@ -2,6 +2,7 @@
 // One pixel of 1 to 4 bytes read or written as an unsigned value, at any alignment.
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 template <int Bytes>
 inline std::uint32_t LoadPixel(const std::uint8_t* p) {
@@ -42,4 +43,20 @@ inline void StorePixel(std::uint8_t* p, std::uint32_t v) {
 template <int Bytes>
 constexpr std::uint32_t PixelMask() {
   return Bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * Bytes)) - 1;
+}
+
+template <int Bytes>
+using TPixelSize = std::integral_constant<int, Bytes>;
+
+// The one place a pixel size known only at run time becomes a constant: f gets TPixelSize<1..4>.
+// Other sizes do nothing.
+template <class F>
+void WithPixelSize(int bytesPerPixel, F&& f) {
+  switch (bytesPerPixel) {
+    case 1: f(TPixelSize<1>{}); break;
+    case 2: f(TPixelSize<2>{}); break;
+    case 3: f(TPixelSize<3>{}); break;
+    case 4: f(TPixelSize<4>{}); break;
+    default: break;
+  }
 }

@@ -40,6 +40,17 @@ struct TScratch {
     CopyPixels(TPixelSpan{Bytes.data(), rowBytes}, TConstPixelSpan{first, pitch}, width, height, bpp);
     return TConstPixelSpan{Bytes.data(), rowBytes};
   }
+  // Where a copy from `source` (its first pixel) reads: there, or, for a copy within one surface
+  // onto itself, a snapshot of the area's source pixels, which the area is moved onto.
+  TConstPixelSpan ReadFrom(bool sameSurface, TConstPixelSpan source, TCopyArea& area, int bpp) {
+    const TRect placed{area.X, area.Y, area.X + area.Width, area.Y + area.Height};
+    const TRect read{area.SourceX, area.SourceY, area.SourceX + area.Width, area.SourceY + area.Height};
+    if (!sameSurface || !Overlaps(placed, read)) return source;
+    const std::uint8_t* first =
+        source.Pixels + std::ptrdiff_t{area.SourceY} * source.Pitch + std::ptrdiff_t{area.SourceX} * bpp;
+    area.SourceX = area.SourceY = 0;
+    return Take(first, source.Pitch, area.Width, area.Height, bpp);
+  }
 };
 
 }  // namespace
@@ -105,13 +116,13 @@ HRESULT TSurface::Blt(const TRect* dest, TSurface* source, const TRect* sourceRe
     if (fromWidth == targetWidth && fromHeight == targetHeight) {
       const auto sx = static_cast<std::int32_t>(from.Left + (visible.Left - target.Left));
       const auto sy = static_cast<std::int32_t>(from.Top + (visible.Top - target.Top));
-      TConstPixelSpan in{source->PixelAt(sx, sy), source->Pitch};
       if (!keyed) {
-        CopyPixels(out, in, width, height, bpp);
+        CopyPixels(out, TConstPixelSpan{source->PixelAt(sx, sy), source->Pitch}, width, height, bpp);
       } else {
-        if (source == this && Overlaps(visible, TRect{sx, sy, sx + width, sy + height}))
-          in = scratch.Take(in.Pixels, in.Pitch, width, height, bpp);
-        CopyPixelsKeyed(out, in, width, height, bpp, source->KeyLow, source->KeyHigh, keyMask);
+        TCopyArea area{visible.Left, visible.Top, sx, sy, width, height};
+        const TConstPixelSpan in =
+            scratch.ReadFrom(source == this, {source->Memory.data(), source->Pitch}, area, bpp);
+        CopyPixelsKeyed(TPixelSpan{Memory.data(), Pitch}, in, area, bpp, source->KeyLow, source->KeyHigh, keyMask);
       }
     } else {
       // Nearest neighbour: the centre of each destination pixel picks its source pixel.
@@ -141,41 +152,23 @@ HRESULT TSurface::BltFast(std::int32_t x, std::int32_t y, TSurface* source, cons
   if (source != this)
     if (HRESULT result = source->CheckUsable(); result != DD_OK) return result;
   if (!SameLayout(Format, source->Format)) return DDERR_INVALIDPIXELFORMAT;
-  TRect from = sourceRect != nullptr ? *sourceRect : Whole(source->Width, source->Height);
+  const TRect from = sourceRect != nullptr ? *sourceRect : Whole(source->Width, source->Height);
   if (!IsInside(from, source->Width, source->Height)) return DDERR_INVALIDRECT;
   if (SkipsCopyFrom(*source)) return DD_OK;
 
-  // Clip the destination to this surface, moving the source edges with it (64-bit: x may be extreme).
-  std::int64_t left = x, top = y;
-  std::int64_t right = left + (from.Right - from.Left), bottom = top + (from.Bottom - from.Top);
-  std::int64_t fromLeft = from.Left, fromTop = from.Top;
-  if (left < 0) {
-    fromLeft -= left;
-    left = 0;
-  }
-  if (top < 0) {
-    fromTop -= top;
-    top = 0;
-  }
-  right = std::min<std::int64_t>(right, Width);
-  bottom = std::min<std::int64_t>(bottom, Height);
-  if (left >= right || top >= bottom) return DD_OK;
+  TCopyArea area = ClipCopy(x, y, from, Width, Height, source->Width, source->Height);
+  if (area.Empty()) return DD_OK;
   Undrawn = false;
 
-  const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
   const int bpp = BytesPerPixelOf(Format);
-  const auto sx = static_cast<std::int32_t>(fromLeft), sy = static_cast<std::int32_t>(fromTop);
-  TPixelSpan out{PixelAt(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)), Pitch};
-  TConstPixelSpan in{source->PixelAt(sx, sy), source->Pitch};
   if ((flags & BltFastSrcColorKey) != 0 && source->HasColorKey) {
     TScratch scratch;
-    const TRect placed{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                       static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
-    if (source == this && Overlaps(placed, TRect{sx, sy, sx + width, sy + height}))
-      in = scratch.Take(in.Pixels, in.Pitch, width, height, bpp);
-    CopyPixelsKeyed(out, in, width, height, bpp, source->KeyLow, source->KeyHigh, KeyMaskOf(source->Format));
+    const TConstPixelSpan in = scratch.ReadFrom(source == this, {source->Memory.data(), source->Pitch}, area, bpp);
+    CopyPixelsKeyed(TPixelSpan{Memory.data(), Pitch}, in, area, bpp, source->KeyLow, source->KeyHigh,
+                    KeyMaskOf(source->Format));
   } else {
-    CopyPixels(out, in, width, height, bpp);
+    const TConstPixelSpan in{source->PixelAt(area.SourceX, area.SourceY), source->Pitch};
+    CopyPixels(TPixelSpan{PixelAt(area.X, area.Y), Pitch}, in, area.Width, area.Height, bpp);
   }
   if (IsPrimary()) Show(false);
   return DD_OK;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "display/PixelAccess.h"
 #include "media/Resources.h"
 #include "platform/RegularFile.h"
 
@@ -29,23 +30,6 @@ std::optional<TBmpImage> DecodeFile(const std::string& path) {
   const auto bytes = ReadFile(path, MaxBitmapFileSize);
   if (!bytes) return std::nullopt;
   return DecodeBmp(*bytes);
-}
-
-void StorePixel(std::uint8_t* at, int bytesPerPixel, std::uint32_t value) {
-  switch (bytesPerPixel) {
-    case 1: *at = static_cast<std::uint8_t>(value); break;
-    case 2: {
-      const auto v = static_cast<std::uint16_t>(value);
-      std::memcpy(at, &v, 2);
-      break;
-    }
-    case 3:
-      at[0] = static_cast<std::uint8_t>(value);
-      at[1] = static_cast<std::uint8_t>(value >> 8);
-      at[2] = static_cast<std::uint8_t>(value >> 16);
-      break;
-    default: std::memcpy(at, &value, 4); break;
-  }
 }
 
 std::uint8_t Level(std::uint8_t channel, int top) {
@@ -129,15 +113,18 @@ void CopyBitmapToSurface(const TRef<TSurface>& surface, const TBmpImage& bitmap,
 
   std::vector<int> columns(static_cast<std::size_t>(dstW));
   for (std::int64_t dx = 0; dx < dstW; ++dx) columns[dx] = x + static_cast<int>(dx * width / dstW);
-  for (std::int64_t dy = 0; dy < dstH; ++dy) {
-    const std::size_t rowStart = static_cast<std::size_t>(y + dy * height / dstH) * bitmap.Width;
-    std::uint8_t* out = pixels + dy * desc.Pitch;
-    for (const int sx : columns) {
-      const std::size_t at = rowStart + sx;
-      StorePixel(out, bytes, byIndex ? lookup[bitmap.Indices[at]] : BitmapColorToPixel(format, bitmap.Pixels[at]));
-      out += bytes;
+  WithPixelSize(bytes, [&](auto size) {
+    constexpr int Bytes = decltype(size)::value;
+    for (std::int64_t dy = 0; dy < dstH; ++dy) {
+      const std::size_t rowStart = static_cast<std::size_t>(y + dy * height / dstH) * bitmap.Width;
+      std::uint8_t* out = pixels + dy * desc.Pitch;
+      for (const int sx : columns) {
+        const std::size_t at = rowStart + sx;
+        StorePixel<Bytes>(out, byIndex ? lookup[bitmap.Indices[at]] : BitmapColorToPixel(format, bitmap.Pixels[at]));
+        out += Bytes;
+      }
     }
-  }
+  });
   surface->Unlock(desc.Surface);
 }
 

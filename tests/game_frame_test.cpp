@@ -1,10 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "DisplayFixture.h"
 #include "platform/Cursor.h"
 #include "world/GameFrame.h"
+
+// Outside the fixture so that the case tables can hold views.
+struct TView {
+  bool FreeView;
+  std::int32_t ViewX, ViewY, ScrollX, ScrollY;
+  friend bool operator==(const TView&, const TView&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const TView& v) {
+    return o << (v.FreeView ? "free " : "follow ") << v.ViewX << "," << v.ViewY << " +" << v.ScrollX << "," << v.ScrollY;
+  }
+};
+
+// A case's name as a test name: runs of anything but letters and digits become one '_'.
+static std::string TestName(const char* name) {
+  std::string out;
+  for (const char* c = name; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)))
+      out += *c;
+    else if (!out.empty() && out.back() != '_')
+      out += '_';
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
 
 class GameFrameTest : public SolidSheetTest {
  protected:
@@ -27,14 +52,6 @@ class GameFrameTest : public SolidSheetTest {
     const TPoint box = Map().MapToScreen(cell);
     CursorTableMove({box.X + 30, box.Y + 14});
   }
-  struct TView {
-    bool FreeView;
-    std::int32_t ViewX, ViewY, ScrollX, ScrollY;
-    friend bool operator==(const TView&, const TView&) = default;
-    friend std::ostream& operator<<(std::ostream& o, const TView& v) {
-      return o << (v.FreeView ? "free " : "follow ") << v.ViewX << "," << v.ViewY << " +" << v.ScrollX << "," << v.ScrollY;
-    }
-  };
   TView View() const {
     return {GameSystem->FreeView, GameSystem->ViewX, GameSystem->ViewY, GameSystem->ScrollX, GameSystem->ScrollY};
   }
@@ -74,31 +91,37 @@ TEST_F(GameFrameTest, FirstEdgePushDetachesTheViewWhereThePersonStands) {
   EXPECT_EQ(Display.Presents, 3);
 }
 
-TEST_F(GameFrameTest, EdgeScrollingCarriesInTheFixedOrder) {
-  struct Case {
-    const char* name;
-    TPoint mouse;
-    std::vector<TView> after;  // one per frame, from a free view on (50, 50) with no offset
-  };
-  const Case cases[] = {
-      {"top edge", {320, 0}, {{true, 51, 49, 0, 0}, {true, 52, 48, 0, 0}}},
-      {"bottom edge", {320, 479}, {{true, 49, 51, 0, 0}}},
-      {"right edge", {639, 240}, {{true, 51, 51, -30, 0}, {true, 51, 51, 0, 0}}},
-      {"top-left corner", {0, 0}, {{true, 50, 50, -30, -14}, {true, 50, 48, 0, 0}}},
-      {"beyond the left edge", {-40, 240}, {{true, 50, 50, -30, 0}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    GameSystem->FreeView = true;
-    GameSystem->ViewX = GameSystem->ViewY = 50;
-    CursorTableMove(c.mouse);
-    for (const TView& expected : c.after) {
-      GameFrame();
-      EXPECT_EQ(View(), expected);
-    }
+struct TEdgeScrollCase {
+  const char* name;
+  TPoint mouse;
+  std::vector<TView> after;  // one per frame, from a free view on (50, 50) with no offset
+};
+static void PrintTo(const TEdgeScrollCase& c, std::ostream* o) { *o << c.name; }
+static const TEdgeScrollCase EdgeScrollCases[] = {
+    {"top edge", {320, 0}, {{true, 51, 49, 0, 0}, {true, 52, 48, 0, 0}}},
+    {"bottom edge", {320, 479}, {{true, 49, 51, 0, 0}}},
+    {"right edge", {639, 240}, {{true, 51, 51, -30, 0}, {true, 51, 51, 0, 0}}},
+    {"top-left corner", {0, 0}, {{true, 50, 50, -30, -14}, {true, 50, 48, 0, 0}}},
+    {"beyond the left edge", {-40, 240}, {{true, 50, 50, -30, 0}}},
+};
+
+// Each mouse position in a world of its own.
+class GameFrameEdgeScrollTest : public GameFrameTest, public testing::WithParamInterface<TEdgeScrollCase> {};
+
+TEST_P(GameFrameEdgeScrollTest, EdgeScrollingCarriesInTheFixedOrder) {
+  const TEdgeScrollCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  GameSystem->FreeView = true;
+  GameSystem->ViewX = GameSystem->ViewY = 50;
+  CursorTableMove(c.mouse);
+  for (const TView& expected : c.after) {
+    GameFrame();
+    EXPECT_EQ(View(), expected);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mouse, GameFrameEdgeScrollTest, testing::ValuesIn(EdgeScrollCases),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(GameFrameTest, HeldArrowKeyKeepsTheCursorWorkingAtAnEdge) {
   KeyTableDown(VK_UP);
@@ -183,7 +206,22 @@ TEST_F(GameFrameTest, WithoutFocusNoKeyActsButTheMouseStillScrolls) {
   EXPECT_EQ(Map().GetCell(Height, 52, 50), 1);  // the press was kept for when focus came back
 }
 
-TEST_F(GameFrameTest, OnlyAPointerOverTheFocusedClientPushesAtTheEdge) {
+struct TPointerPlaceCase {
+  const char* name;
+  bool inside, focused, scrolls;
+};
+static void PrintTo(const TPointerPlaceCase& c, std::ostream* o) { *o << c.name; }
+static const TPointerPlaceCase PointerPlaceCases[] = {
+    {"over the focused client", true, true, true},
+    {"out on the desktop, last seen at the edge", false, true, false},
+    {"over the window while another one is active", true, false, false},
+    {"out on the desktop over another window", false, false, false},
+};
+
+// Each place of the pointer in a world of its own.
+class GameFramePointerPlaceTest : public GameFrameTest, public testing::WithParamInterface<TPointerPlaceCase> {};
+
+TEST_P(GameFramePointerPlaceTest, OnlyAPointerOverTheFocusedClientPushesAtTheEdge) {
   // The fixture leaves the pointer's window state alone: put it back however the test ends.
   struct TBackOverTheClient {
     ~TBackOverTheClient() {
@@ -191,30 +229,21 @@ TEST_F(GameFrameTest, OnlyAPointerOverTheFocusedClientPushesAtTheEdge) {
       CursorTableSetFocus(true);
     }
   } restore;
-  struct Case {
-    const char* name;
-    bool inside, focused, scrolls;
-  };
-  const Case cases[] = {
-      {"over the focused client", true, true, true},
-      {"out on the desktop, last seen at the edge", false, true, false},
-      {"over the window while another one is active", true, false, false},
-      {"out on the desktop over another window", false, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    GameSystem->FreeView = true;
-    GameSystem->ViewX = GameSystem->ViewY = 50;
-    CursorTableEnter(c.inside);
-    CursorTableSetFocus(c.focused);
-    CursorTableMove({0, 240});
-    GameFrame();
-    EXPECT_EQ(View(), (TView{true, 50, 50, c.scrolls ? -30 : 0, 0}));
-    // A pointer that does not push is drawn, as anywhere inside.
-    EXPECT_EQ(Count(PointerColour) > 0, !c.scrolls);
-  }
+  const TPointerPlaceCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  GameSystem->FreeView = true;
+  GameSystem->ViewX = GameSystem->ViewY = 50;
+  CursorTableEnter(c.inside);
+  CursorTableSetFocus(c.focused);
+  CursorTableMove({0, 240});
+  GameFrame();
+  EXPECT_EQ(View(), (TView{true, 50, 50, c.scrolls ? -30 : 0, 0}));
+  // A pointer that does not push is drawn, as anywhere inside.
+  EXPECT_EQ(Count(PointerColour) > 0, !c.scrolls);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pointer, GameFramePointerPlaceTest, testing::ValuesIn(PointerPlaceCases),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(GameFrameTest, CursorMarksTheGroundAndTheTopOfARaisedCell) {
   Map().SetCell(Height, 52, 50, 2);
@@ -237,64 +266,70 @@ TEST_F(GameFrameTest, LightIsRebuiltAfterTheFrameIsDrawn) {
   EXPECT_GT(Count(TileColour(0)), 0);
 }
 
+struct TLandingCase {
+  const char* name;
+  TPoint cell;
+  std::uint8_t height;
+  TPoint scroll;  // free-view offsets before the frame
+  int key;        // pressed (keypad) or held (arrow) in the frame; 0 for none
+  TPoint nudge;   // mouse from the middle of the cell's box
+  bool yellow;
+  std::int32_t raised;  // rows the red diamond sits above the ground
+  std::uint8_t heightAfter;
+};
+static void PrintTo(const TLandingCase& c, std::ostream* o) { *o << c.name; }
+static const TLandingCase LandingCases[] = {
+    {"flat cell", {52, 50}, 0, {0, 0}, 0, {0, 0}, false, 0, 0},
+    {"raised by one: the red overlaps the yellow", {52, 50}, 1, {0, 0}, 0, {-9, 4}, true, 13, 1},
+    {"raised by two", {52, 50}, 2, {0, 0}, 0, {6, -5}, true, 26, 2},
+    {"scrolled view", {53, 49}, 2, {-20, 10}, 0, {8, -4}, true, 26, 2},
+    {"plus in the same frame", {52, 50}, 0, {0, 0}, VK_ADD, {0, 0}, false, 0, 1},
+    {"minus in the same frame", {52, 50}, 3, {0, 0}, VK_SUBTRACT, {0, 0}, true, 39, 2},
+    // (45, 45) has its box's left corner on the screen's left edge; the offsets move on.
+    {"arrow held at the left edge", {45, 45}, 1, {-20, 10}, VK_UP, {-30, 0}, true, 13, 1},
+};
+
+// Each cell, offset and key in a world of its own.
+class GameFrameLandingTest : public GameFrameTest, public testing::WithParamInterface<TLandingCase> {};
+
 // The diamonds sit on the box of the cell under the mouse and the pointer on the mouse itself,
 // both moved by the offsets the scene of the frame was drawn with; the height is the one from
 // before this frame's edits.
-TEST_F(GameFrameTest, CursorAndPointerLandWhereTheSceneWasDrawn) {
-  struct Case {
-    const char* name;
-    TPoint cell;
-    std::uint8_t height;
-    TPoint scroll;  // free-view offsets before the frame
-    int key;        // pressed (keypad) or held (arrow) in the frame; 0 for none
-    TPoint nudge;   // mouse from the middle of the cell's box
-    bool yellow;
-    std::int32_t raised;  // rows the red diamond sits above the ground
-    std::uint8_t heightAfter;
-  };
-  const Case cases[] = {
-      {"flat cell", {52, 50}, 0, {0, 0}, 0, {0, 0}, false, 0, 0},
-      {"raised by one: the red overlaps the yellow", {52, 50}, 1, {0, 0}, 0, {-9, 4}, true, 13, 1},
-      {"raised by two", {52, 50}, 2, {0, 0}, 0, {6, -5}, true, 26, 2},
-      {"scrolled view", {53, 49}, 2, {-20, 10}, 0, {8, -4}, true, 26, 2},
-      {"plus in the same frame", {52, 50}, 0, {0, 0}, VK_ADD, {0, 0}, false, 0, 1},
-      {"minus in the same frame", {52, 50}, 3, {0, 0}, VK_SUBTRACT, {0, 0}, true, 39, 2},
-      // (45, 45) has its box's left corner on the screen's left edge; the offsets move on.
-      {"arrow held at the left edge", {45, 45}, 1, {-20, 10}, VK_UP, {-30, 0}, true, 13, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    PaintSecondPointer();
-    GameSystem->FreeView = true;
-    GameSystem->ViewX = GameSystem->ViewY = 50;
-    GameSystem->ScrollX = c.scroll.X;
-    GameSystem->ScrollY = c.scroll.Y;
-    Map().SetCell(Height, c.cell.X, c.cell.Y, c.height);
-    PointAt(c.cell);
-    const TPoint box = Map().MapToScreen(c.cell);
-    const TPoint mouse{box.X + 30 + c.nudge.X, box.Y + 14 + c.nudge.Y};
-    CursorTableMove(mouse);
-    if (c.key == VK_UP)
-      KeyTableDown(c.key);
-    else if (c.key != 0)
-      Press(c.key);
-    GameFrame();
+TEST_P(GameFrameLandingTest, CursorAndPointerLandWhereTheSceneWasDrawn) {
+  const TLandingCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  PaintSecondPointer();
+  GameSystem->FreeView = true;
+  GameSystem->ViewX = GameSystem->ViewY = 50;
+  GameSystem->ScrollX = c.scroll.X;
+  GameSystem->ScrollY = c.scroll.Y;
+  Map().SetCell(Height, c.cell.X, c.cell.Y, c.height);
+  PointAt(c.cell);
+  const TPoint box = Map().MapToScreen(c.cell);
+  const TPoint mouse{box.X + 30 + c.nudge.X, box.Y + 14 + c.nudge.Y};
+  CursorTableMove(mouse);
+  if (c.key == VK_UP)
+    KeyTableDown(c.key);
+  else if (c.key != 0)
+    Press(c.key);
+  GameFrame();
 
-    const TPoint ground{box.X - c.scroll.X, box.Y - c.scroll.Y};
-    const TRect red{ground.X, ground.Y - c.raised, ground.X + 64, ground.Y - c.raised + 23};
-    EXPECT_EQ(Box(RedColour), red);
-    // Drawn first, the yellow one shows below the red one.
-    const TRect yellow{ground.X, std::max(ground.Y, red.Bottom), ground.X + 64, ground.Y + 23};
-    EXPECT_EQ(Box(YellowColour), c.yellow ? yellow : TRect{});
-    const TPoint pointer{mouse.X - c.scroll.X, mouse.Y - c.scroll.Y};
-    EXPECT_EQ(Box(SecondPointerColour), (TRect{pointer.X, pointer.Y, pointer.X + 18, pointer.Y + 18}));
-    EXPECT_EQ(Map().GetCell(Height, c.cell.X, c.cell.Y), c.heightAfter);
-    if (c.key == VK_UP) {
-      EXPECT_NE(View(), (TView{true, 50, 50, c.scroll.X, c.scroll.Y}));
-    }
+  const TPoint ground{box.X - c.scroll.X, box.Y - c.scroll.Y};
+  const TRect red{ground.X, ground.Y - c.raised, ground.X + 64, ground.Y - c.raised + 23};
+  EXPECT_EQ(Box(RedColour), red);
+  // Drawn first, the yellow one shows below the red one.
+  const TRect yellow{ground.X, std::max(ground.Y, red.Bottom), ground.X + 64, ground.Y + 23};
+  EXPECT_EQ(Box(YellowColour), c.yellow ? yellow : TRect{});
+  const TPoint pointer{mouse.X - c.scroll.X, mouse.Y - c.scroll.Y};
+  EXPECT_EQ(Box(SecondPointerColour), (TRect{pointer.X, pointer.Y, pointer.X + 18, pointer.Y + 18}));
+  EXPECT_EQ(Map().GetCell(Height, c.cell.X, c.cell.Y), c.heightAfter);
+  if (c.key == VK_UP) {
+    EXPECT_NE(View(), (TView{true, 50, 50, c.scroll.X, c.scroll.Y}));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cells, GameFrameLandingTest, testing::ValuesIn(LandingCases),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(GameFrameTest, PointerPicturesTakeTurnsFrameByFrame) {
   PaintSecondPointer();

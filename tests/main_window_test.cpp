@@ -82,18 +82,32 @@ TEST_F(MainWindowTest, WindowSetUpTakesTheDesktopsDepth) {
   EXPECT_FALSE(Window->Palette);
 }
 
-TEST_F(MainWindowTest, FiveFiveFiveModeIsRecognised) {
-  Window->FormDestroy();
-  Rgb555 = true;
-  SetUp();
+namespace {
+// The window built once, on a display whose full-screen mode is 5-5-5.
+class MainWindowRgb555Test : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    Rgb555 = true;
+    MainWindowTest::SetUp();
+  }
+};
+
+// The window built once, on a display that refuses the full-screen mode.
+class MainWindowRefusedModeTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    RefuseMode = true;
+    MainWindowTest::SetUp();
+  }
+};
+}  // namespace
+
+TEST_F(MainWindowRgb555Test, FiveFiveFiveModeIsRecognised) {
   Window->DDFormShow(true);
   EXPECT_EQ(Window->PixelFormat, 3);
 }
 
-TEST_F(MainWindowTest, RefusedModeIsReportedWithItsNumberAndNoWorldIsBuilt) {
-  Window->FormDestroy();
-  RefuseMode = true;
-  SetUp();
+TEST_F(MainWindowRefusedModeTest, RefusedModeIsReportedWithItsNumberAndNoWorldIsBuilt) {
   try {
     Window->DDFormShow(true);
     FAIL() << "the refused mode must raise an error";
@@ -372,16 +386,19 @@ TEST_F(MainWindowTest, F12ClosesAndOtherKeysDoNot) {
   EXPECT_TRUE(Window->CloseRequested());
 }
 
+namespace {
 // DDFormDestroy gives back what the game took from the desktop and the display; the music and
-// the sound outlive it, to go last in FormDestroy.
-TEST_F(MainWindowTest, TeardownGivesEverythingBackAndEndsTheSoundLast) {
-  // The show count as it stands, left as it was.
-  auto shown = [] {
-    ShowCursor(false);
-    return ShowCursor(true);
-  };
-  auto grabbed = [this] { return (SDL_GetWindowFlags(Window->Handle()) & SDL_WINDOW_INPUT_GRABBED) != 0; };
-  for (bool fullScreen : {true, false}) {
+// the sound outlive it, to go last in FormDestroy. One test for each mode, each with a window
+// of its own.
+class MainWindowTeardownTest : public MainWindowTest {
+ protected:
+  void GivesEverythingBackAndEndsTheSoundLast(bool fullScreen) {
+    // The show count as it stands, left as it was.
+    auto shown = [] {
+      ShowCursor(false);
+      return ShowCursor(true);
+    };
+    auto grabbed = [this] { return (SDL_GetWindowFlags(Window->Handle()) & SDL_WINDOW_INPUT_GRABBED) != 0; };
     SCOPED_TRACE(fullScreen ? "full screen" : "window");
     SDL_EnableScreenSaver();
     const int before = shown();
@@ -417,8 +434,16 @@ TEST_F(MainWindowTest, TeardownGivesEverythingBackAndEndsTheSoundLast) {
     Window->FormDestroy();
     EXPECT_FALSE(Window->Music);
     EXPECT_FALSE(Window->Sound);
-    SetUp();
   }
+};
+}  // namespace
+
+TEST_F(MainWindowTeardownTest, FullScreenGivesEverythingBackAndEndsTheSoundLast) {
+  GivesEverythingBackAndEndsTheSoundLast(true);
+}
+
+TEST_F(MainWindowTeardownTest, WindowGivesEverythingBackAndEndsTheSoundLast) {
+  GivesEverythingBackAndEndsTheSoundLast(false);
 }
 
 TEST_F(MainWindowTest, HeadsUpTextStartsAfterTheFirstFiftyOneFrames) {

@@ -9,6 +9,23 @@
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 
+namespace {
+// Gives the canvas's context back on every way out: the surface cannot be flipped or blitted
+// while it is out.
+class TCanvasRelease {
+public:
+  explicit TCanvasRelease(TDDCanvas* canvas) : Canvas(canvas) {}
+  ~TCanvasRelease() {
+    if (Canvas) Canvas->Release();
+  }
+  TCanvasRelease(const TCanvasRelease&) = delete;
+  TCanvasRelease& operator=(const TCanvasRelease&) = delete;
+
+private:
+  TDDCanvas* Canvas;
+};
+}  // namespace
+
 std::int32_t RoundHalfEven(double value) {
   const double rounded = std::nearbyint(value);  // the default rounding mode: halves to even
   if (!(rounded > -2147483648.0)) return INT32_MIN;
@@ -37,14 +54,8 @@ void TBasic::PresentFrame() {
   if (FpsFrames == 0) TickStart = GetTickCount();
   ++FpsFrames;
   if (Hud && FpsFrames > 0) {
-    try {
-      DrawHud();
-    } catch (...) {
-      // The context goes back before the surface is flipped, whatever happened.
-      if (BackCanvas) BackCanvas->Release();
-      throw;
-    }
-    if (BackCanvas) BackCanvas->Release();
+    const TCanvasRelease release(BackCanvas.get());
+    DrawHud();
   }
   if (!PrimarySurface || !BackBuffer) return;
   HRESULT result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/PixelAccess.h"
+#include "display/SurfaceLock.h"
 #include "media/Resources.h"
 #include "platform/RegularFile.h"
 
@@ -94,8 +95,9 @@ void CopyBitmapToSurface(const TRef<TSurface>& surface, const TBmpImage& bitmap,
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > bitmap.Width - width || y > bitmap.Height - height)
     return;
 
-  TSurfaceDesc desc;
-  if (surface->Lock(nullptr, desc, LockWait) != DD_OK) return;
+  const TSurfaceLock lock(*surface);
+  if (!lock.Locked()) return;
+  const TSurfaceDesc& desc = lock.Desc();
   auto* const pixels = static_cast<std::uint8_t*>(desc.Surface);
   const TPixelFormat format = desc.PixelFormat;
   const int bytes = BytesPerPixelOf(format);
@@ -125,7 +127,6 @@ void CopyBitmapToSurface(const TRef<TSurface>& surface, const TBmpImage& bitmap,
       }
     }
   });
-  surface->Unlock(desc.Surface);
 }
 
 TRef<TPalette> LoadBitmapPalette(const TRef<TDirectDraw>& device, std::string_view name) {
@@ -150,8 +151,8 @@ void ClearSurface(const TRef<TSurface>& surface, std::uint16_t color) {
   TBltFx fx;
   fx.FillColor = color;
   if (surface->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx) == DD_OK) return;
-  TSurfaceDesc desc;
-  if (surface->Lock(nullptr, desc, LockWait) != DD_OK || desc.Surface == nullptr) return;
+  const TSurfaceLock lock(*surface);
+  const TSurfaceDesc& desc = lock.Desc();
+  if (!lock.Locked() || desc.Surface == nullptr) return;
   if (desc.Pitch > 0) std::memset(desc.Surface, 0, static_cast<std::size_t>(desc.Pitch) * desc.Height);
-  surface->Unlock(desc.Surface);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/BlitKernels.h"
+#include "display/SurfaceLock.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 #include "world/Host.h"
@@ -14,14 +15,6 @@ TDarkMasks MasksFor(std::uint8_t pixelFormat, int bytesPerPixel) {
   if (bytesPerPixel >= 3) return {0x7F7F7F7F, 0x3F3F3F3F};
   if (pixelFormat == 3) return {0x3DEF, 0x1CE7};
   return {0x7BEF, 0x39E7};
-}
-
-HRESULT LockRetried(TSurface& surface, TSurfaceDesc& desc) {
-  HRESULT result;
-  do {
-    result = surface.Lock(nullptr, desc, LockWait);
-  } while (!Basic->CheckResult(result));
-  return result;
 }
 
 TSurface* Sheet(std::int32_t index) {
@@ -42,12 +35,13 @@ void SoftwareBlit(TSystem& system, std::int32_t x, std::int32_t y, std::int32_t 
   // A rectangle starting off the sheet copies nothing: not worth two locks.
   if (!Place(system, x, y, rect, topLeft) || rect.Left < 0 || rect.Top < 0) return;
 
-  TSurfaceDesc src, dst;
-  if (LockRetried(*source, src) != DD_OK) return;
-  if (LockRetried(*Basic->BackBuffer, dst) != DD_OK) {
-    source->Unlock(src.Surface);
-    return;
-  }
+  const auto stop = [](HRESULT result) { return Basic->CheckResult(result); };
+  TSurfaceLock sourceLock(*source, stop);
+  if (!sourceLock.Locked()) return;
+  const TSurfaceLock destLock(*Basic->BackBuffer, stop);
+  if (!destLock.Locked()) return;
+  const TSurfaceDesc& src = sourceLock.Desc();
+  const TSurfaceDesc& dst = destLock.Desc();
   const int bytes = BytesPerPixel;
   const bool sizesMatch = static_cast<int>(src.PixelFormat.RGBBitCount) == 8 * bytes &&
                           static_cast<int>(dst.PixelFormat.RGBBitCount) == 8 * bytes;
@@ -59,8 +53,7 @@ void SoftwareBlit(TSystem& system, std::int32_t x, std::int32_t y, std::int32_t 
                        TConstPixelSpan{static_cast<const std::uint8_t*>(src.Surface), src.Pitch}, area, bytes,
                        bytes == 1 ? TLook::ScreenDoor : look, MasksFor(Basic->PixelFormat, bytes));
   }
-  source->Unlock(src.Surface);
-  Basic->BackBuffer->Unlock(dst.Surface);
+  sourceLock.Unlock();  // the sheet before the back buffer, as the game always did
 }
 }  // namespace
 

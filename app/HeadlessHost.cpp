@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "display/SurfaceLock.h"
 #include "media/DDUtils.h"
 #include "media/SurfaceRecovery.h"
 #include "platform/KeyState.h"
@@ -42,8 +43,9 @@ bool THeadlessHost::CheckResult(HRESULT result) {
 
 std::vector<std::uint32_t> THeadlessHost::Pixels() {
   std::vector<std::uint32_t> rgba;
-  TSurfaceDesc desc;
-  if (BackBuffer->Lock(nullptr, desc, LockWait) != DD_OK) return rgba;
+  const TSurfaceLock lock(*BackBuffer);
+  if (!lock.Locked()) return rgba;
+  const TSurfaceDesc& desc = lock.Desc();
   rgba.reserve(static_cast<std::size_t>(desc.Width) * desc.Height);
   for (std::uint32_t y = 0; y < desc.Height; ++y)
     for (std::uint32_t x = 0; x < desc.Width; ++x) {
@@ -53,7 +55,6 @@ std::vector<std::uint32_t> THeadlessHost::Pixels() {
       UnpackColor(desc.PixelFormat, p, r, g, b);
       rgba.push_back((std::uint32_t{r} << 24) | (std::uint32_t{g} << 16) | (std::uint32_t{b} << 8) | 0xFF);
     }
-  BackBuffer->Unlock(desc.Surface);
   return rgba;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/DirectDraw.h"
+#include "display/SurfaceLock.h"
 #include "media/DDUtils.h"
 
 namespace {
@@ -16,10 +17,8 @@ struct TBackBuffer {
     DirectDrawCreate(Device);
     Device->SetCooperativeLevel(nullptr, CoopNormal);
     Device->CreateSurface(OffscreenDesc(BackWidth, BackHeight, &Rgb565Format), Surface);
-    TSurfaceDesc locked;
-    Surface->Lock(nullptr, locked, LockWait);
-    Bytes = static_cast<std::size_t>(locked.Pitch) * locked.Height;
-    Surface->Unlock(locked.Surface);
+    const TSurfaceLock lock(*Surface);
+    Bytes = static_cast<std::size_t>(lock.Desc().Pitch) * lock.Desc().Height;
   }
   TRef<TDirectDraw> Device;
   TRef<TSurface> Surface;
@@ -40,13 +39,13 @@ BENCHMARK(BM_ClearSurface)->Arg(0)->Arg(0xF81F);
 // The floor: the same bytes of the same surface zeroed directly.
 void BM_ClearSurfaceMemset(benchmark::State& state) {
   TBackBuffer back;
-  TSurfaceDesc locked;
-  back.Surface->Lock(nullptr, locked, LockWait);
-  for (auto _ : state) {
-    std::memset(locked.Surface, 0, back.Bytes);
-    benchmark::ClobberMemory();
+  {
+    const TSurfaceLock lock(*back.Surface);
+    for (auto _ : state) {
+      std::memset(lock.Desc().Surface, 0, back.Bytes);
+      benchmark::ClobberMemory();
+    }
   }
-  back.Surface->Unlock(locked.Surface);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * back.Bytes));
 }
 BENCHMARK(BM_ClearSurfaceMemset);

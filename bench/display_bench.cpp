@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/DirectDraw.h"
+#include "display/SurfaceLock.h"
 
 namespace {
 
@@ -50,17 +51,18 @@ struct TBenchSurfaces {
       SDL_SetSurfacePalette(SdlBack, SdlSheet->format->palette);
     }
 
-    TSurfaceDesc locked;
-    Sheet->Lock(nullptr, locked, LockWait);
-    for (int y = 0; y < TileHeight; ++y)
-      for (int x = 0; x < TileWidth; ++x) {
-        const std::uint32_t v = TilePixel(x, y, bytes);
-        const std::size_t at = static_cast<std::size_t>(SheetX + x) * static_cast<std::size_t>(bytes);
-        std::memcpy(static_cast<std::uint8_t*>(locked.Surface) + std::ptrdiff_t{SheetY + y} * locked.Pitch + at, &v, bytes);
-        std::memcpy(static_cast<std::uint8_t*>(SdlSheet->pixels) + std::ptrdiff_t{SheetY + y} * SdlSheet->pitch + at, &v, bytes);
-        std::memcpy(static_cast<std::uint8_t*>(SdlRleSheet->pixels) + std::ptrdiff_t{SheetY + y} * SdlRleSheet->pitch + at, &v, bytes);
-      }
-    Sheet->Unlock(nullptr);
+    {
+      const TSurfaceLock lock(*Sheet);
+      const TSurfaceDesc& locked = lock.Desc();
+      for (int y = 0; y < TileHeight; ++y)
+        for (int x = 0; x < TileWidth; ++x) {
+          const std::uint32_t v = TilePixel(x, y, bytes);
+          const std::size_t at = static_cast<std::size_t>(SheetX + x) * static_cast<std::size_t>(bytes);
+          std::memcpy(static_cast<std::uint8_t*>(locked.Surface) + std::ptrdiff_t{SheetY + y} * locked.Pitch + at, &v, bytes);
+          std::memcpy(static_cast<std::uint8_t*>(SdlSheet->pixels) + std::ptrdiff_t{SheetY + y} * SdlSheet->pitch + at, &v, bytes);
+          std::memcpy(static_cast<std::uint8_t*>(SdlRleSheet->pixels) + std::ptrdiff_t{SheetY + y} * SdlRleSheet->pitch + at, &v, bytes);
+        }
+    }
     SDL_SetColorKey(SdlSheet, SDL_TRUE, 0);
     SDL_SetColorKey(SdlRleSheet, SDL_TRUE, 0);
     SDL_SetSurfaceRLE(SdlRleSheet, 1);

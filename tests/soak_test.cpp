@@ -1,7 +1,7 @@
 // Long runs of the real game frame on a headless display with the real sprite sheet, fed seeded
 // random input the way the event loop feeds it, the world's bookkeeping checked after every
 // frame. A failure names the seed and the frame. VELMORA_SOAK_SEED replays another seed and
-// VELMORA_SOAK_FRAMES sets the length of every run (200000 or a million outside CI).
+// VELMORA_SOAK_FRAMES sets the length of every run (a million, say, outside the test suite).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,10 +34,10 @@
 
 namespace {
 constexpr std::uint64_t DefaultSeed = 0x5EED;
-// Every frame of these runs draws the whole scene, which the sanitizer build does at 250 to
-// 450 frames a second: this many keep each map's run under 45 s. VELMORA_SOAK_FRAMES=200000
-// is the long run (about ten minutes a map there).
-constexpr std::uint64_t DefaultMapFrames = 12'000;
+// Every frame of these runs draws the whole scene, which the sanitized build (at -O1) does at
+// about 900 frames a second: some four minutes for the shipped map, less for a generated one.
+// VELMORA_SOAK_FRAMES=1000000 is the long run outside the test suite.
+constexpr std::uint64_t DefaultMapFrames = 200'000;
 constexpr std::uint64_t DefaultPushFrames = 1'000'000;
 // The whole grid is looked at once in this many frames; the persons' and the cursor's cells
 // in every frame.

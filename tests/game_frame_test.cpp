@@ -287,6 +287,8 @@ static const TLandingCase LandingCases[] = {
     {"minus in the same frame", {52, 50}, 3, {0, 0}, VK_SUBTRACT, {0, 0}, true, 39, 2},
     // (45, 45) has its box's left corner on the screen's left edge; the offsets move on.
     {"arrow held at the left edge", {45, 45}, 1, {-20, 10}, VK_UP, {-30, 0}, true, 13, 1},
+    // A stored byte above the top is drawn at the top: the diamond goes where the column ends.
+    {"stored height 255", {52, 50}, 255, {0, 0}, 0, {0, 0}, true, 13 * 9, 255},
 };
 
 // Each cell, offset and key in a world of its own.

@@ -76,7 +76,8 @@ void HandleCursor(TSystem& g, TPoint oldScroll) {
   const TPoint p{static_cast<std::uint16_t>(raw.X), static_cast<std::uint16_t>(raw.Y)};
   const TPoint c = map.ScreenToMap(p);
   const TPoint s = map.MapToScreen(c);
-  const std::uint8_t h = map.GetCell(Height, c.X, c.Y);
+  // The diamond marks the top the scene drew.
+  const std::uint8_t h = map.DrawnHeight(c.X, c.Y);
 
   if (WasPressed(KeyState(VK_ADD)) && map.GetCell(Height, c.X, c.Y) < iso::MaxHeight)
     map.SetCell(Height, c.X, c.Y, static_cast<std::uint8_t>(map.GetCell(Height, c.X, c.Y) + 1));

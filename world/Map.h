@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,9 @@ class TMap {
 
   // Layer 0 gives the tile index: Terrain * 4 + edge bits (1: Y - 1 differs in height, 2: X + 1).
   std::uint8_t GetCell(int layer, std::int32_t x, std::int32_t y) const;
+  // The height a cell is drawn at: stored heights above the editor's top show at it, the byte
+  // kept, as terrain kinds above the last show as one.
+  std::uint8_t DrawnHeight(std::int32_t x, std::int32_t y) const { return std::min(GetCell(Height, x, y), MaxHeight); }
   void SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value);
   // Up at most one level, down any, never onto a person or a cell a person is stepping onto.
   bool CanStep(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY) const {

@@ -78,10 +78,6 @@ void ForEachViewCell(const TSceneView& view, TVisit&& visit) {
   }
 }
 
-// Stored heights above the editor's top are drawn at it, columns and the persons on them alike.
-std::int32_t DrawnHeight(const TMap& map, std::int32_t x, std::int32_t y) {
-  return std::min(map.GetCell(Height, x, y), MaxHeight);
-}
 
 // Water shows at full brightness wherever it is lit at all.
 TLook LookOf(std::uint8_t light, bool water) {
@@ -93,7 +89,7 @@ void PaintColumn(TSystem& g, TScenePainter& painter, TPoint cell, TPoint anchor,
   const std::uint8_t tile = g.Map->GetCell(Terrain, cell.X, cell.Y);
   const bool water = tile / sheet::EdgeVariants == WaterKind;
   const TLook look = LookOf(light, water);
-  const std::int32_t height = DrawnHeight(*g.Map, cell.X, cell.Y);
+  const std::int32_t height = g.Map->DrawnHeight(cell.X, cell.Y);
   // Bottom tile first; water sits one level low.
   for (std::int32_t k = 0; k <= height; ++k)
     painter.Terrain(*g.Tiles[tile], {anchor.X, anchor.Y - StepHeight * k + (water ? StepHeight : 0)}, look);
@@ -129,8 +125,8 @@ void PaintPersonOn(TSystem& g, const TSceneView& view, TScenePainter& painter, T
     from = {cell.X - person->StepX, cell.Y - person->StepY};
     fromAnchor = {anchor.X - back.X, anchor.Y - back.Y};
   }
-  const std::int32_t top = std::max(DrawnHeight(*g.Map, from.X, from.Y),
-                                    DrawnHeight(*g.Map, from.X + person->StepX, from.Y + person->StepY));
+  const std::int32_t top = std::max(g.Map->DrawnHeight(from.X, from.Y),
+                                    g.Map->DrawnHeight(from.X + person->StepX, from.Y + person->StepY));
   const TPoint walk = view.Walk[static_cast<std::size_t>(number)];
   const TPoint at{fromAnchor.X + walk.X, fromAnchor.Y - StepHeight * top - sheet::PersonLift + walk.Y};
   painter.Person(*person, at);

@@ -78,7 +78,6 @@ void ForEachViewCell(const TSceneView& view, TVisit&& visit) {
   }
 }
 
-
 // Water shows at full brightness wherever it is lit at all.
 TLook LookOf(std::uint8_t light, bool water) {
   if (light == 2 || (water && light != 0)) return TLook::Full;

@@ -23,12 +23,13 @@ void CreateWorld(const std::string& mapPath) {
     GameSystem.reset();
     throw;
   }
+  std::size_t tile = 0;
   for (int i = 0; i < sheet::Kinds; ++i)
     for (int j = 0; j < sheet::EdgeVariants; ++j)
-      GameSystem->Tiles[static_cast<std::size_t>(i * sheet::EdgeVariants + j)] = std::make_unique<TTile>(1, sheet::Rect(sheet::Tile(i, j)));
+      GameSystem->Tiles[tile++] = std::make_unique<TTile>(1, sheet::Rect(sheet::Tile(i, j)));
+  std::size_t frame = 0;
   for (int d = 0; d < sheet::Directions; ++d)
-    for (int f = 0; f < sheet::WalkFrames; ++f)
-      GameSystem->FrameRects[static_cast<std::size_t>(d * sheet::WalkFrames + f)] = sheet::Rect(sheet::Person(d, f));
+    for (int f = 0; f < sheet::WalkFrames; ++f) GameSystem->FrameRects[frame++] = sheet::Rect(sheet::Person(d, f));
   // Presses made before the game started must not act in the first frame.
   for (int code = 1; code <= 145; ++code) KeyState(code);
 }

@@ -126,8 +126,12 @@ const TGameRects& Game() {
   static const TGameRects rects = TGameRects::Take();
   return rects;
 }
-TArea Tile(int kind, int bits) { return Game().Tiles[static_cast<std::size_t>(kind * sheet::EdgeVariants + bits)]; }
-TArea Frame(int direction, int frame) { return Game().Frames[static_cast<std::size_t>(direction * sheet::WalkFrames + frame)]; }
+TArea Tile(int kind, int bits) {
+  return Game().Tiles[static_cast<std::size_t>(kind) * sheet::EdgeVariants + static_cast<std::size_t>(bits)];
+}
+TArea Frame(int direction, int frame) {
+  return Game().Frames[static_cast<std::size_t>(direction) * sheet::WalkFrames + static_cast<std::size_t>(frame)];
+}
 
 // The generators draw by the same layout the game reads; this pins the two together.
 TEST(SpriteSheet, TheGameTakesItsPicturesWhereTheLayoutPutsThem) {

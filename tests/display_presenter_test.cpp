@@ -225,7 +225,7 @@ TEST_F(SdlPresentation, SmallerScreenShowsTheWholePictureScaledDownWithReachable
   SDL_SetWindowSize(Window, 320, 240);
   TSdlPresenter& screen = Make(false);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
-  std::vector<std::uint16_t> frame(640 * 480, 0x001F);  // blue, with red and green corners
+  std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0x001F);  // blue, with red and green corners
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       frame[static_cast<std::size_t>(y) * 640 + x] = 0xF800;
@@ -263,7 +263,7 @@ TEST_F(SdlPresentation, WholeFactorScreensKeepPointerPositions) {
   SDL_SetWindowSize(Window, 1280, 960);
   TSdlPresenter& screen = Make(false);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
-  std::vector<std::uint16_t> frame(640 * 480, 0);
+  std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0);
   screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
   EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_TRUE);
   for (const TPoint p : {TPoint{638, 478}, TPoint{639, 479}, TPoint{0, 0}}) {

@@ -129,6 +129,17 @@ wait_exit() {
   done
 }
 
+# F12 ends the game with code 0 well within a second and a half; sets elapsed (ms).
+f12_ends_at_once() {
+  local started
+  started=$(date +%s%N)
+  xdotool key F12
+  wait_exit 3
+  elapsed=$((($(date +%s%N) - started) / 1000000))
+  [ "$EXIT_CODE" = 0 ] || fail "F12 ended the game with $EXIT_CODE"
+  [ "$elapsed" -lt 1500 ] || fail "F12 took $elapsed ms"
+}
+
 shot() { import -window root "$WORK/$1.png"; echo "$WORK/$1.png"; }
 
 # Fraction (0..1) of the pixels in the box W x H + X + Y of a picture that pass an fx test.

@@ -30,11 +30,5 @@ done
 music_heard() { music=$(rms "$dir/audio.raw" 1) && gt "$music" 50; }
 wait_until 10 music_heard || fail "no music in the capture (RMS $music)"
 
-started=$(date +%s%N)
-xdotool key F12
-wait_exit 3
-code=$EXIT_CODE
-elapsed=$((($(date +%s%N) - started) / 1000000))
-[ "$code" = 0 ] || fail "F12 ended the game with $code"
-[ "$elapsed" -lt 1500 ] || fail "F12 took $elapsed ms"
+f12_ends_at_once
 echo "start: picture $GAME_AREA at scale $SCALE ($bars bars), lit $lit ring $ring fog $fog music RMS $music, F12 after $elapsed ms"

@@ -52,11 +52,5 @@ for bar in $(bar_boxes); do
   [ "$brightest" = 0 ] || fail "the bar $bar is not black (brightest $brightest)"
 done
 
-started=$(date +%s%N)
-xdotool key F12
-wait_exit 3
-code=$EXIT_CODE
-elapsed=$((($(date +%s%N) - started) / 1000000))
-[ "$code" = 0 ] || fail "F12 ended the game with $code"
-[ "$elapsed" -lt 1500 ] || fail "F12 took $elapsed ms"
+f12_ends_at_once
 echo "800x600 start: lit $lit ring $ring ($ring_at) fog $fog, F12 after $elapsed ms"

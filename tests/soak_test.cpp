@@ -35,9 +35,9 @@
 namespace {
 constexpr std::uint64_t DefaultSeed = 0x5EED;
 // Every frame of these runs draws the whole scene, which the sanitized build (at -O1) does at
-// about 900 frames a second: some four minutes for the shipped map, less for a generated one.
-// VELMORA_SOAK_FRAMES=1000000 is the long run outside the test suite.
-constexpr std::uint64_t DefaultMapFrames = 200'000;
+// about 900 frames a second: this many keep the suite within its time on two cores.
+// VELMORA_SOAK_FRAMES=200000 (four to six minutes a map) or a million are the long runs.
+constexpr std::uint64_t DefaultMapFrames = 100'000;
 constexpr std::uint64_t DefaultPushFrames = 1'000'000;
 // The whole grid is looked at once in this many frames; the persons' and the cursor's cells
 // in every frame.

@@ -1,17 +1,13 @@
 #pragma once
-// Files the build carries inside the executable (see tools/embed.cmake).
+// The game's pictures carried inside the executable (see tools/embed.cmake).
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-struct TEmbeddedResource {
-  const char* Name;
-  const unsigned char* Data;
-  std::size_t Size;
-};
+#include "platform/Resource.h"
 
-extern const TEmbeddedResource EmbeddedResources[];
+extern const TResource EmbeddedResources[];
 extern const std::size_t EmbeddedResourceCount;
 
 // The bytes of the resource whose name matches regardless of case; empty when there is none.

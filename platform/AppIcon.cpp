@@ -16,11 +16,7 @@ struct TFreeSurface {
 };
 }  // namespace
 
-std::span<const unsigned char> AppIconPng() {
-  for (std::size_t i = 0; i < IconResourceCount; ++i)
-    if (IconResources[i].Name == MainIcon) return {IconResources[i].Data, IconResources[i].Size};
-  return {};
-}
+std::span<const unsigned char> AppIconPng() { return FindResourceIn({IconResources, IconResourceCount}, MainIcon); }
 
 bool SetAppIcon(SDL_Window* window) {
   if (window == nullptr) return false;

@@ -4,15 +4,11 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/Resource.h"
+
 struct SDL_Window;
 
-struct TIconResource {
-  const char* Name;
-  const unsigned char* Data;
-  std::size_t Size;
-};
-
-extern const TIconResource IconResources[];
+extern const TResource IconResources[];
 extern const std::size_t IconResourceCount;
 
 // The PNG bytes of the application icon; empty when the build carries none.

@@ -1,6 +1,6 @@
 # Writes a C++ source holding the given files as named byte arrays.
 # -DOUT=<file.cpp> -DINPUTS=NAME=path[;NAME=path...] [-DHEADER=<header> -DPREFIX=<Name>]
-# The table is T<Name>Resource <Name>Resources[] with <Name>ResourceCount, declared in the
+# The table is TResource <Name>Resources[] with <Name>ResourceCount, declared in the
 # header: media/Resources.h's EmbeddedResources unless told otherwise.
 if(NOT HEADER)
   set(HEADER media/Resources.h)
@@ -24,6 +24,6 @@ foreach(pair ${INPUTS})
   string(APPEND table "  {\"${name}\", Data${index}, ${size}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND body "}\n\nconst T${PREFIX}Resource ${PREFIX}Resources[] = {\n${table}};\n")
+string(APPEND body "}\n\nconst TResource ${PREFIX}Resources[] = {\n${table}};\n")
 string(APPEND body "const std::size_t ${PREFIX}ResourceCount = ${index};\n")
 file(WRITE "${OUT}" "${body}")

@@ -1,13 +1,11 @@
-// Any bytes as a bitmap file found by name: new surfaces, reloads, palettes. The names lead into a
-// scratch folder rather than the current one, which libFuzzer's own relative paths need.
-#include <stdlib.h>  // mkdtemp
-
+// Any bytes as a bitmap file found by name: new surfaces, reloads, palettes, in a scratch folder.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "display/DirectDraw.h"
 #include "media/BmpDecoder.h"
 #include "media/DDUtils.h"
@@ -19,22 +17,6 @@ namespace {
 // fuzzer's memory limit is not the game's.
 constexpr std::size_t OwnSizeLimit = 1 << 16;
 
-// A fresh folder for the process, removed at exit.
-struct TScratchFolder {
-  TScratchFolder() {
-    char pattern[] = "/tmp/velmora_bmp_file_fuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    Path = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-  std::filesystem::path Path;
-};
-
 struct TTargets {
   TTargets() {
     if (!FindResource(BmpName).empty() || !FindResource(DatName).empty()) std::abort();  // the files must be read
@@ -43,7 +25,7 @@ struct TTargets {
     Device->CreateSurface(OffscreenDesc(7, 5), Small);
     if (!Small) std::abort();
   }
-  TScratchFolder Folder;
+  TScratchFolder Folder{"bmp_file_fuzz"};
   const std::string BmpName = (Folder.Path / "Fuzzed").string();
   const std::string DatName = (Folder.Path / "FuzzedDat").string();
   TRef<TDirectDraw> Device;

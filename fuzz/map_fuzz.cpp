@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "app/HeadlessHost.h"
 #include "platform/Cursor.h"
 #include "platform/KeyState.h"
@@ -24,26 +25,15 @@ namespace {
 // The one file every input is written to; its folder goes when the fuzzer exits.
 class TScratchMap {
  public:
-  TScratchMap()
-      : Folder(std::filesystem::temp_directory_path() / ("velmora_map_fuzz_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(Folder);
-  }
-  ~TScratchMap() {
-    std::error_code error;
-    std::filesystem::remove_all(Folder, error);
-  }
-  TScratchMap(const TScratchMap&) = delete;
-  TScratchMap& operator=(const TScratchMap&) = delete;
-
   std::string Write(const std::uint8_t* data, std::size_t size) const {
-    const std::string path = (Folder / "Map.Dat").string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
+    std::ofstream(Path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return path;
+    return Path;
   }
 
  private:
-  std::filesystem::path Folder;
+  TScratchFolder Folder{"map_fuzz"};
+  std::string Path = (Folder.Path / "Map.Dat").string();
 };
 
 }  // namespace

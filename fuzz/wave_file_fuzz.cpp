@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "media/RiffWave.h"
 #include "media/SoundDevice.h"
 
@@ -22,18 +23,6 @@ namespace {
 // The one file every input is written to; its folder goes when the fuzzer exits.
 class TScratchWave {
  public:
-  TScratchWave()
-      : Folder(std::filesystem::temp_directory_path() / ("velmora_wave_file_fuzz_" + std::to_string(::getpid()))),
-        Path((Folder / "Walk.Wav").string()) {
-    std::filesystem::create_directories(Folder);
-  }
-  ~TScratchWave() {
-    std::error_code error;
-    std::filesystem::remove_all(Folder, error);
-  }
-  TScratchWave(const TScratchWave&) = delete;
-  TScratchWave& operator=(const TScratchWave&) = delete;
-
   // The bytes, then a hole of `hole` zero bytes that takes no disk space.
   bool Write(std::span<const std::uint8_t> bytes, std::uint64_t hole) const {
     const int fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -49,8 +38,8 @@ class TScratchWave {
     return ok;
   }
 
-  const std::filesystem::path Folder;
-  const std::string Path;
+  const TScratchFolder Folder{"wave_file_fuzz"};
+  const std::string Path = (Folder.Path / "Walk.Wav").string();
 };
 
 bool SameLayout(const TWaveLayout& a, const TWaveLayout& b) {

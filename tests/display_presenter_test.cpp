@@ -45,6 +45,16 @@ protected:
                      static_cast<std::uint8_t>(argb), 255};
   }
 
+  // The full-screen primary with its back buffer, on the display mode already set.
+  void MakeFlipChain(TRef<TSurface>& primary, TRef<TSurface>& back) {
+    TSurfaceDesc desc;
+    desc.Flags = SdCaps | SdBackBufferCount;
+    desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex | CapsSystemMemory;
+    desc.BackBufferCount = 1;
+    ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
+    ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  }
+
   SDL_Window* Window = nullptr;
   TRef<TDirectDraw> Device;
 };
@@ -103,13 +113,8 @@ TEST_F(SdlPresentation, FullScreenScalesTheModeIntoTheDesktopAndFlips) {
   EXPECT_EQ(logicalH, 480);
   EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_TRUE);
 
-  TSurfaceDesc desc;
-  desc.Flags = SdCaps | SdBackBufferCount;
-  desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex | CapsSystemMemory;
-  desc.BackBufferCount = 1;
   TRef<TSurface> primary, back;
-  ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
-  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeFlipChain(primary, back));
   TPixelFormat format;
   back->GetPixelFormat(format);
   EXPECT_EQ(format.RBitMask, 0xF800u);
@@ -171,13 +176,8 @@ TEST_F(SdlPresentation, SwitchingAwayLeavesTheLastFrameShown) {
   TSdlPresenter& screen = Make(true);
   ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
   ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
-  TSurfaceDesc desc;
-  desc.Flags = SdCaps | SdBackBufferCount;
-  desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex | CapsSystemMemory;
-  desc.BackBufferCount = 1;
   TRef<TSurface> primary, back;
-  ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
-  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeFlipChain(primary, back));
   int losses = 0;
   auto drawAndFlip = [&](std::uint32_t colour) {
     TBltFx fx;

@@ -47,6 +47,14 @@ TSurfaceDesc FlipChainDesc() {
   return desc;
 }
 
+// A full-screen 640 x 480 x 16 display and its flip chain.
+void MakeFlipChain(TDevice& d, TRef<TSurface>& primary, TRef<TSurface>& back) {
+  ASSERT_EQ(d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen), DD_OK);
+  ASSERT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
+  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+}
+
 TSurfaceDesc PrimaryDesc() {
   TSurfaceDesc desc;
   desc.Flags = SdCaps;
@@ -248,11 +256,8 @@ std::uint16_t GetPixel16(TSurface& surface, std::ptrdiff_t x, std::ptrdiff_t y) 
 
 TEST(FlipChain, FlipShowsTheBackBufferAndSwapsThem) {
   TDevice d = MakeDevice();
-  d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
-  ASSERT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
   TRef<TSurface> primary, back;
-  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
-  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeFlipChain(d, primary, back));
   PutPixel16(*primary, 5, 5, 0x1111);
   PutPixel16(*back, 5, 5, 0x07E0);
 
@@ -271,11 +276,8 @@ TEST(FlipChain, FlipShowsTheBackBufferAndSwapsThem) {
 
 TEST(Loss, EveryOperationAnswersSurfaceLostUntilRestore) {
   TDevice d = MakeDevice();
-  d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
-  d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0);
   TRef<TSurface> primary, back, sheet;
-  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
-  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeFlipChain(d, primary, back));
   ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(64, 64), sheet), DD_OK);
   TRef<TClipper> clipper;
   d.DirectDraw->CreateClipper(0, clipper);
@@ -418,11 +420,8 @@ TEST(Loss, ABackBufferWithNothingDrawnSinceTheLossIsNotShown) {
   for (const auto& [name, write] : writes) {
     SCOPED_TRACE(name);
     TDevice d = MakeDevice();
-    d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
-    ASSERT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
     TRef<TSurface> primary, back, picture;
-    ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
-    ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+    ASSERT_NO_FATAL_FAILURE(MakeFlipChain(d, primary, back));
     ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(640, 480, Rgb565Format), picture), DD_OK);
     PutPixel16(*back, 5, 5, 0x1234);
     ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
@@ -452,11 +451,8 @@ TEST(Loss, ABackBufferWithNothingDrawnSinceTheLossIsNotShown) {
 // Whether a buffer holds anything belongs to its memory, which a flip swaps; a new one holds black.
 TEST(Loss, NothingToShowTravelsWithTheMemoryOnAFlip) {
   TDevice d = MakeDevice();
-  d.DirectDraw->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
-  ASSERT_EQ(d.DirectDraw->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
   TRef<TSurface> primary, back;
-  ASSERT_EQ(d.DirectDraw->CreateSurface(FlipChainDesc(), primary), DD_OK);
-  ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeFlipChain(d, primary, back));
   EXPECT_FALSE(back->HoldsNothing());
   ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
   EXPECT_EQ(d.Screen->Presents, 1);

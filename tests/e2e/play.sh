@@ -43,12 +43,12 @@ wait_until 5 differs "$flat" raised 200 "$CELL" ||
   fail "keypad plus did not raise the cell ($(changed "$flat" "$LATEST" "$CELL") pixels changed)"
 raised=$LATEST
 
-# Digit 5 paints the same cell with the fifth kind.
+# Digit 5, held until the cell shows it, paints the same cell with the fifth kind.
 xdotool keydown 5
-sleep 0.1
+painted_ok=0
+wait_until 5 differs "$raised" painted 200 "$CELL" && painted_ok=1
 xdotool keyup 5
-wait_until 5 differs "$raised" painted 200 "$CELL" ||
-  fail "digit 5 did not paint the cell ($(changed "$raised" "$LATEST" "$CELL") pixels changed)"
+[ "$painted_ok" = 1 ] || fail "digit 5 did not paint the cell ($(changed "$raised" "$LATEST" "$CELL") pixels changed)"
 
 # Pushing at the left edge scrolls the view.
 still=$(shot still)

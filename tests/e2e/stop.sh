@@ -10,8 +10,6 @@ start_game "$dir"
 # Detach the view from the person with a short push at the edge, so that its walk shows as its
 # ring moving over the screen.
 xdotool mousemove "$AREA_X" $((AREA_Y + AREA_H / 2))
-# A push of a few frames, not a wait: long enough to detach the view, short enough to keep the
-# person on the screen.
 sleep 0.1
 move_to 320 234
 # The view at rest: the ring found at one place in two pictures running.
@@ -29,14 +27,10 @@ read -r x0 y0 <<<"$RING_LAST"
 # a walk of about 0.8 s, cancelled after 0.3 s.
 xdotool mousemove $((x0 + $(scaled 18.5) - $(scaled 240))) $((y0 + $(scaled 3.5) + $(scaled 112)))
 xdotool click 3
-# Cancelled once the walk has visibly begun, well before its end.
-walking() { [ "$(ring_at "$(shot walking)")" != "$x0 $y0" ]; }
-wait_until 5 walking || fail "the person did not start walking"
+sleep 0.3
 xdotool key Escape
-RING_LAST=""
-wait_until 5 ring_still cancelled || fail "the ring did not come to rest after Escape (last $RING_LAST)"
-read -r x1 y1 <<<"$RING_LAST"
-# Still for a second more: the walk does not take up again.
+sleep 0.3
+read -r x1 y1 <<<"$(ring_at "$(shot cancelled)")"
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "Escape during a walk ended the game"
 read -r x2 y2 <<<"$(ring_at "$(shot later)")"

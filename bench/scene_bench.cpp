@@ -12,6 +12,7 @@
 #include "world/Host.h"
 #include "world/ScenePainter.h"
 #include "world/SheetLayout.h"
+#include "WrittenRuns.h"
 
 namespace {
 // The shipped world, every cell explored, persons placed by the map file.
@@ -72,28 +73,33 @@ void BM_DrawScene(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScene)->Unit(benchmark::kMicrosecond);
 
-// Every rectangle the scene's own walk writes, cut to the screen as the blitters cut it.
+// Every rectangle the scene's own walk writes, cut to the screen as the blitters cut it, with
+// where on the sheet its pixels come from.
 class TCoverPainter final : public TScenePainter {
  public:
   struct TArea {
     std::int32_t X, Y, W, H;
   };
   std::vector<TArea> Areas;
+  std::vector<TPlacedPicture> Pictures;  // the same, with where on the sheet each comes from
 
-  void Terrain(TTile& tile, const TPoint& anchor, TLook) override { Add(anchor, tile.SourceRect); }
+  void Terrain(TTile& tile, const TPoint& anchor, TLook) override { Add(anchor, tile.SourceRect, false); }
   void Person(TPerson& person, const TPoint& anchor) override {
     // TPerson::Draw: the selection ring first, then the frame.
-    if (GameSystem->Selected == person.Number) Add({anchor.X + 1, anchor.Y - 2}, sheet::Rect(sheet::SelectionEllipse));
-    Add(anchor, FrameOf(person));
+    if (GameSystem->Selected == person.Number)
+      Add({anchor.X + 1, anchor.Y - 2}, sheet::Rect(sheet::SelectionEllipse), false);
+    Add(anchor, FrameOf(person), false);
   }
-  void SeeThrough(TPerson& person, const TPoint& anchor) override { Add(anchor, FrameOf(person)); }
+  void SeeThrough(TPerson& person, const TPoint& anchor) override { Add(anchor, FrameOf(person), true); }
 
  private:
   static TRect FrameOf(const TPerson& person) { return GameSystem->FrameRects[static_cast<std::size_t>(person.FrameIndex())]; }
-  void Add(TPoint anchor, TRect rect) {
+  void Add(TPoint anchor, TRect rect, bool screenDoor) {
     GameSystem->ClipToScreen(anchor.X, anchor.Y, rect, false);
     const std::int32_t w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
-    if (w > 0 && h > 0) Areas.push_back({anchor.X, anchor.Y, w, h});
+    if (w <= 0 || h <= 0) return;
+    Areas.push_back({anchor.X, anchor.Y, w, h});
+    Pictures.push_back({anchor.X, anchor.Y, rect, screenDoor});
   }
 };
 
@@ -121,4 +127,28 @@ void BM_MemsetOfTheSceneBytes(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_MemsetOfTheSceneBytes)->Unit(benchmark::kMicrosecond);
+
+// The floor under DrawScene: the clear, then a memset of exactly the bytes the blitters store,
+// run by run in painting order.
+void BM_MemsetOfTheWrittenBytes(benchmark::State& state) {
+  THeadlessHost host;
+  TBenchWorld world;
+  TCoverPainter cover;
+  PaintScene(*GameSystem, cover);
+  const std::size_t pitch = static_cast<std::size_t>(ScreenWidth) * 2;
+  const std::vector<TWrittenRun> runs = WrittenRuns(cover.Pictures, *Basic->BackBuffer, *Basic->SpriteSheets[1]);
+  std::vector<std::uint8_t> frame(pitch * static_cast<std::size_t>(ScreenHeight));
+  std::size_t bytes = frame.size();
+  for (const auto& r : runs) bytes += r.Bytes;
+  for (auto _ : state) {
+    const int value = static_cast<int>(state.iterations() & 0xFF);
+    std::memset(frame.data(), value, frame.size());
+    for (const auto& r : runs) std::memset(frame.data() + r.Offset, value, r.Bytes);
+    benchmark::ClobberMemory();
+  }
+  state.counters["pictures"] = static_cast<double>(cover.Pictures.size());
+  state.counters["runs"] = static_cast<double>(runs.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MemsetOfTheWrittenBytes)->Unit(benchmark::kMicrosecond);
 }  // namespace

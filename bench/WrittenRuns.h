@@ -1,0 +1,25 @@
+#pragma once
+// The stretches of screen rows a scene's pictures really store pixels into, read off the sheet:
+// its own translation unit, since the surface layer's looks and the scene's share a name.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Types.h"
+
+class TSurface;
+
+// A picture after the game's placement: its top-left on the screen and its rectangle on the sheet.
+struct TPlacedPicture {
+  std::int32_t X, Y;
+  TRect From;
+  bool ScreenDoor;
+};
+
+struct TWrittenRun {
+  std::size_t Offset, Bytes;  // into the back buffer's memory
+};
+
+// Only pixels on both surfaces, only the sheet's non-zero ones (the key), and for the
+// see-through pass only the screen door's; 16-bit surfaces.
+std::vector<TWrittenRun> WrittenRuns(const std::vector<TPlacedPicture>& pictures, TSurface& back, TSurface& sheet);

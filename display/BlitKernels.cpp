@@ -86,11 +86,23 @@ void CopyPixelsWithLook(TPixelSpan dest, TConstPixelSpan source, const TCopyArea
 void FillPixels(TPixelSpan dest, int width, int height, int bytesPerPixel, std::uint32_t value) {
   if (width <= 0 || height <= 0) return;
   std::uint8_t* first = dest.Pixels;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+  // A pixel of one repeated byte (black, above all) fills as memset: the whole area in one go
+  // where its rows follow each other without a gap, as a cleared back buffer's do.
+  std::uint8_t bytes[4];
+  std::memcpy(bytes, &value, sizeof bytes);
+  if (std::all_of(bytes, bytes + std::clamp(bytesPerPixel, 1, 4), [&](std::uint8_t b) { return b == bytes[0]; })) {
+    if (dest.Pitch == static_cast<std::int32_t>(rowBytes)) {
+      std::memset(first, bytes[0], rowBytes * static_cast<std::size_t>(height));
+    } else {
+      for (int y = 0; y < height; ++y) std::memset(first + static_cast<std::ptrdiff_t>(y) * dest.Pitch, bytes[0], rowBytes);
+    }
+    return;
+  }
   WithPixelSize(bytesPerPixel, [&](auto size) {
     constexpr int Bytes = decltype(size)::value;
     for (std::ptrdiff_t x = 0; x < width; ++x) StorePixel<Bytes>(first + x * Bytes, value);
   });
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
   for (int y = 1; y < height; ++y) std::memcpy(first + static_cast<std::ptrdiff_t>(y) * dest.Pitch, first, rowBytes);
 }
 

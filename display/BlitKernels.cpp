@@ -23,6 +23,67 @@ void ScaleRows(TPixelSpan dest, TConstPixelSpan source, int width, int height, c
   }
 }
 
+template <int Width, int Bytes>
+[[gnu::always_inline]] inline void KeyedRowsOf(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area,
+                                               std::uint32_t low, std::uint32_t high, std::uint32_t keyMask) {
+  if (low == high)
+    CopyRows<Bytes, Width>(dest, source, area, TKeyExact<Bytes>{low, keyMask});
+  else
+    CopyRows<Bytes, Width>(dest, source, area, TKeyRange<Bytes>{low, high, keyMask});
+}
+
+template <int Width, int Bytes>
+[[gnu::always_inline]] inline void LookRowsOf(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area,
+                                              TLook look, TDarkMasks masks) {
+  switch (look) {
+    case TLook::ScreenDoor: CopyRows<Bytes, Width>(dest, source, area, TScreenDoor<Bytes>{}); break;
+    case TLook::Half: CopyRows<Bytes, Width>(dest, source, area, THalf<Bytes>{masks.Half}); break;
+    case TLook::ThreeQuarter: CopyRows<Bytes, Width>(dest, source, area, TThreeQuarter<Bytes>{masks}); break;
+  }
+}
+
+// A switch, not WithPixelSize: a lambda would be a function of its own, compiled without AVX2
+// even when called from the AVX2 copy.
+template <int Width>
+[[gnu::always_inline]] inline void KeyedRows(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area,
+                                             int bytesPerPixel, std::uint32_t low, std::uint32_t high,
+                                             std::uint32_t keyMask) {
+  switch (bytesPerPixel) {
+    case 1: KeyedRowsOf<Width, 1>(dest, source, area, low, high, keyMask); break;
+    case 2: KeyedRowsOf<Width, 2>(dest, source, area, low, high, keyMask); break;
+    case 3: KeyedRowsOf<Width, 3>(dest, source, area, low, high, keyMask); break;
+    case 4: KeyedRowsOf<Width, 4>(dest, source, area, low, high, keyMask); break;
+    default: break;
+  }
+}
+
+template <int Width>
+[[gnu::always_inline]] inline void LookRows(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area,
+                                            int bytesPerPixel, TLook look, TDarkMasks masks) {
+  switch (bytesPerPixel) {
+    case 1: LookRowsOf<Width, 1>(dest, source, area, look, masks); break;
+    case 2: LookRowsOf<Width, 2>(dest, source, area, look, masks); break;
+    case 3: LookRowsOf<Width, 3>(dest, source, area, look, masks); break;
+    case 4: LookRowsOf<Width, 4>(dest, source, area, look, masks); break;
+    default: break;
+  }
+}
+
+// The sprite copies are bound by their vector steps; 32-byte ones halve them where the processor
+// has them. The build itself targets plain x86-64, so the choice is made when the copy runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void KeyedRowsAvx2(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area,
+                                           int bytesPerPixel, std::uint32_t low, std::uint32_t high,
+                                           std::uint32_t keyMask) {
+  KeyedRows<32>(dest, source, area, bytesPerPixel, low, high, keyMask);
+}
+[[gnu::target("avx2")]] void LookRowsAvx2(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area,
+                                          int bytesPerPixel, TLook look, TDarkMasks masks) {
+  LookRows<32>(dest, source, area, bytesPerPixel, look, masks);
+}
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
 }  // namespace
 
 TCopyArea ClipCopy(std::int64_t x, std::int64_t y, const TRect& from, std::int64_t destWidth, std::int64_t destHeight,
@@ -62,25 +123,24 @@ void CopyPixels(TPixelSpan dest, TConstPixelSpan source, int width, int height, 
 void CopyPixelsKeyed(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area, int bytesPerPixel,
                      std::uint32_t keyLow, std::uint32_t keyHigh, std::uint32_t keyMask) {
   const std::uint32_t low = keyLow & keyMask, high = keyHigh & keyMask;
-  WithPixelSize(bytesPerPixel, [&](auto size) {
-    constexpr int Bytes = decltype(size)::value;
-    if (low == high)
-      CopyRows<Bytes>(dest, source, area, TKeyExact<Bytes>{low, keyMask});
-    else
-      CopyRows<Bytes>(dest, source, area, TKeyRange<Bytes>{low, high, keyMask});
-  });
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasAvx2()) {
+    KeyedRowsAvx2(dest, source, area, bytesPerPixel, low, high, keyMask);
+    return;
+  }
+#endif
+  KeyedRows<16>(dest, source, area, bytesPerPixel, low, high, keyMask);
 }
 
 void CopyPixelsWithLook(TPixelSpan dest, TConstPixelSpan source, const TCopyArea& area, int bytesPerPixel, TLook look,
                         TDarkMasks masks) {
-  WithPixelSize(bytesPerPixel, [&](auto size) {
-    constexpr int Bytes = decltype(size)::value;
-    switch (look) {
-      case TLook::ScreenDoor: CopyRows<Bytes>(dest, source, area, TScreenDoor<Bytes>{}); break;
-      case TLook::Half: CopyRows<Bytes>(dest, source, area, THalf<Bytes>{masks.Half}); break;
-      case TLook::ThreeQuarter: CopyRows<Bytes>(dest, source, area, TThreeQuarter<Bytes>{masks}); break;
-    }
-  });
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasAvx2()) {
+    LookRowsAvx2(dest, source, area, bytesPerPixel, look, masks);
+    return;
+  }
+#endif
+  LookRows<16>(dest, source, area, bytesPerPixel, look, masks);
 }
 
 void FillPixels(TPixelSpan dest, int width, int height, int bytesPerPixel, std::uint32_t value) {

@@ -1,43 +1,56 @@
 #pragma once
 // The per-pixel operations of the row loop (display/RowLoop.h). Each says, for a source pixel
-// landing at destination (x, y), whether it is written and as what; a look that can also do
-// sixteen bytes at once says which lanes keep the old pixel and what the others become.
+// landing at destination (x, y), whether it is written and as what; a look that can also do a
+// vector of pixels at once says which lanes keep the old pixel and what the others become.
 #include <cstdint>
 
 #include "display/BlitKernels.h"
 #include "display/PixelAccess.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__GNUC__)
+#include <type_traits>
 
+// Vectors of pixels as GCC and Clang spell them: the same code is SSE2 at 16 bytes and AVX2 at
+// 32, as the function it is inlined into is compiled. Vectors go by reference only: passed by
+// value, 32-byte ones would need AVX2 in every function that has them.
 template <int Bytes>
-__m128i Broadcast(std::uint32_t v) {
-  if constexpr (Bytes == 1) return _mm_set1_epi8(static_cast<char>(v));
-  if constexpr (Bytes == 2) return _mm_set1_epi16(static_cast<short>(v));
-  return _mm_set1_epi32(static_cast<int>(v));
+struct TLaneOf;
+template <>
+struct TLaneOf<1> {
+  using Type = std::uint8_t;
+};
+template <>
+struct TLaneOf<2> {
+  using Type = std::uint16_t;
+};
+template <>
+struct TLaneOf<4> {
+  using Type = std::uint32_t;
+};
+template <int Bytes, int Width>
+struct TVectorOf {
+  typedef typename TLaneOf<Bytes>::Type Type __attribute__((vector_size(Width)));
+};
+
+template <class V>
+using TLane = std::remove_cvref_t<decltype(std::declval<V&>()[0])>;
+
+template <class V>
+[[gnu::always_inline]] inline void Splat(V& out, std::uint32_t v) {
+  out = V{} + static_cast<TLane<V>>(v);
 }
 
-template <int Bytes>
-__m128i LanesEqual(__m128i a, __m128i b) {
-  if constexpr (Bytes == 1) return _mm_cmpeq_epi8(a, b);
-  if constexpr (Bytes == 2) return _mm_cmpeq_epi16(a, b);
-  return _mm_cmpeq_epi32(a, b);
-}
+// What a look makes of a vector of source pixels: the lanes that keep the pixel under them (all
+// ones), and what the others become.
+template <class V>
+struct TLanes {
+  V Keep, Value;
+};
 
-// SSE2 has no byte shift: shift words and clear what came over from the neighbouring byte.
-template <int Bytes, int Bits>
-__m128i ShiftLanes(__m128i v) {
-  if constexpr (Bytes == 1)
-    return _mm_and_si128(_mm_srli_epi16(v, Bits), _mm_set1_epi8(static_cast<char>(0xFF >> Bits)));
-  if constexpr (Bytes == 2) return _mm_srli_epi16(v, Bits);
-  return _mm_srli_epi32(v, Bits);
-}
-
-template <int Bytes>
-__m128i AddLanes(__m128i a, __m128i b) {
-  if constexpr (Bytes == 1) return _mm_add_epi8(a, b);
-  if constexpr (Bytes == 2) return _mm_add_epi16(a, b);
-  return _mm_add_epi32(a, b);
+// All ones in the lanes where a equals b.
+template <class V>
+[[gnu::always_inline]] inline void LanesEqual(V& out, const V& a, const V& b) {
+  out = __builtin_bit_cast(V, a == b);
 }
 #endif
 
@@ -47,15 +60,22 @@ struct TKeyExact {
   std::uint32_t Key, Mask;  // Key already under Mask
   bool Writes(std::uint32_t v, std::int32_t, std::int32_t) const { return ((v ^ Key) & Mask) != 0; }
   static std::uint32_t Value(std::uint32_t v) { return v; }
-#if defined(__SSE2__)
-  __m128i Keys = Broadcast<Bytes>(Key), Masks = Broadcast<Bytes>(Mask);
+#if defined(__GNUC__)
   bool FullMask = Mask == 0xFFFFFFFFu;
-  __m128i Keeps(__m128i v, std::int32_t, std::int32_t) const {
+  template <class V>
+  [[gnu::always_inline]] void Lanes(const V& v, std::int32_t, std::int32_t, TLanes<V>& out) const {
+    V key;
+    Splat(key, Key);
     // Narrow pixels are compared whole: their formats use every bit, and the AND would cost a step.
-    if constexpr (Bytes != 4) return LanesEqual<Bytes>(v, Keys);
-    return LanesEqual<Bytes>(FullMask ? v : _mm_and_si128(v, Masks), Keys);
+    if constexpr (Bytes != 4) {
+      LanesEqual(out.Keep, v, key);
+    } else {
+      V mask;
+      Splat(mask, Mask);
+      LanesEqual(out.Keep, FullMask ? v : v & mask, key);
+    }
+    out.Value = v;
   }
-  static __m128i Value(__m128i v) { return v; }
 #endif
 };
 
@@ -76,18 +96,18 @@ struct TAllPixels {
   static std::uint32_t Value(std::uint32_t v) { return v; }
 };
 
-#if defined(__SSE2__)
+#if defined(__GNUC__)
 // Lanes of a vector starting at a pixel with (x + 2y) mod 3 = k that the screen door leaves closed.
-template <int Bytes>
+template <int Bytes, int Width>
 struct TDoorPattern {
-  alignas(16) std::uint8_t Closed[3][16]{};
+  std::uint8_t Closed[3][Width]{};
   constexpr TDoorPattern() {
     for (int k = 0; k < 3; ++k)
-      for (int b = 0; b < 16; ++b) Closed[k][b] = (k + b / Bytes) % 3 == 0 ? 0 : 0xFF;
+      for (int b = 0; b < Width; ++b) Closed[k][b] = (k + b / Bytes) % 3 == 0 ? 0 : 0xFF;
   }
 };
-template <int Bytes>
-inline constexpr TDoorPattern<Bytes> DoorPattern{};
+template <int Bytes, int Width>
+inline constexpr TDoorPattern<Bytes, Width> DoorPattern{};
 #endif
 
 // Screen pixels with (x + 2y) mod 3 = 0: diagonals fixed to the screen, not to the picture.
@@ -95,12 +115,15 @@ template <int Bytes>
 struct TScreenDoor {
   static bool Writes(std::uint32_t v, std::int32_t x, std::int32_t y) { return v != 0 && (x + 2 * y) % 3 == 0; }
   static std::uint32_t Value(std::uint32_t v) { return v; }
-#if defined(__SSE2__)
-  static __m128i Keeps(__m128i v, std::int32_t x, std::int32_t y) {
-    const auto* closed = reinterpret_cast<const __m128i*>(DoorPattern<Bytes>.Closed[(x + 2 * y) % 3]);
-    return _mm_or_si128(LanesEqual<Bytes>(v, _mm_setzero_si128()), _mm_load_si128(closed));
+#if defined(__GNUC__)
+  template <class V>
+  [[gnu::always_inline]] static void Lanes(const V& v, std::int32_t x, std::int32_t y, TLanes<V>& out) {
+    V closed;
+    std::memcpy(&closed, DoorPattern<Bytes, sizeof(V)>.Closed[(x + 2 * y) % 3], sizeof(V));
+    LanesEqual(out.Keep, v, V{});
+    out.Keep |= closed;
+    out.Value = v;
   }
-  static __m128i Value(__m128i v) { return v; }
 #endif
 };
 
@@ -109,10 +132,13 @@ struct THalf {
   std::uint32_t Half;
   static bool Writes(std::uint32_t v, std::int32_t, std::int32_t) { return v != 0; }
   std::uint32_t Value(std::uint32_t v) const { return (v >> 1) & Half; }
-#if defined(__SSE2__)
-  __m128i Halves = Broadcast<Bytes>(Half);
-  static __m128i Keeps(__m128i v, std::int32_t, std::int32_t) { return LanesEqual<Bytes>(v, _mm_setzero_si128()); }
-  __m128i Value(__m128i v) const { return _mm_and_si128(ShiftLanes<Bytes, 1>(v), Halves); }
+#if defined(__GNUC__)
+  template <class V>
+  [[gnu::always_inline]] void Lanes(const V& v, std::int32_t, std::int32_t, TLanes<V>& out) const {
+    LanesEqual(out.Keep, v, V{});
+    Splat(out.Value, Half);
+    out.Value &= v >> 1;
+  }
 #endif
 };
 
@@ -122,12 +148,15 @@ struct TThreeQuarter {
   TDarkMasks Masks;
   static bool Writes(std::uint32_t v, std::int32_t, std::int32_t) { return v != 0; }
   std::uint32_t Value(std::uint32_t v) const { return ((v >> 1) & Masks.Half) + ((v >> 2) & Masks.Quarter); }
-#if defined(__SSE2__)
-  __m128i Halves = Broadcast<Bytes>(Masks.Half), Quarters = Broadcast<Bytes>(Masks.Quarter);
-  static __m128i Keeps(__m128i v, std::int32_t, std::int32_t) { return LanesEqual<Bytes>(v, _mm_setzero_si128()); }
-  __m128i Value(__m128i v) const {
-    return AddLanes<Bytes>(_mm_and_si128(ShiftLanes<Bytes, 1>(v), Halves),
-                           _mm_and_si128(ShiftLanes<Bytes, 2>(v), Quarters));
+#if defined(__GNUC__)
+  template <class V>
+  [[gnu::always_inline]] void Lanes(const V& v, std::int32_t, std::int32_t, TLanes<V>& out) const {
+    LanesEqual(out.Keep, v, V{});
+    V half, quarter;
+    Splat(half, Masks.Half);
+    Splat(quarter, Masks.Quarter);
+    out.Value = ((v >> 1) & half) + ((v >> 2) & quarter);
   }
 #endif
 };
+

@@ -3,13 +3,15 @@
 # under share, every icon size, metainfo, desktop entry, man page); lintian, appstreamcli and
 # desktop-file-validate pass it; its files equal a DESTDIR install of the same build; and the
 # launcher in that DESTDIR root answers --version and --help, refuses anything else, and starts
-# the game from a folder that is not the data folder. Icon sizes come in VELMORA_ICON_SIZES.
+# the game from a folder that is not the data folder. Icon sizes come in VELMORA_ICON_SIZES. The
+# build needs Debian's layout (as scripts/test configures it), or lintian and cpack object.
 source "$(dirname "$0")/../e2e/common.bash"
 
 build=$(dirname "$GAME_BIN")
 [ -n "${VELMORA_ICON_SIZES:-}" ] || fail "VELMORA_ICON_SIZES is not set"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1 || fail "cpack: $(cat "$WORK/cpack.log")"
+! grep -q Warning "$WORK/cpack.log" || fail "cpack: $(cat "$WORK/cpack.log")"
 debs=("$WORK"/pkg/*.deb)
 [ "${#debs[@]}" = 1 ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
 deb=${debs[0]}

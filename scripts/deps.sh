@@ -1,17 +1,22 @@
-# Installs the Debian packages the build, the game and the tests need, when missing.
-# Sourced by scripts/play and scripts/test.
-velmora_packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+# The Debian packages the project needs, in two lists, and the installer of the missing ones.
+# Sourced by scripts/play (building and playing) and scripts/test (both lists).
+velmora_play_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev
   fonts-liberation2 fonts-liberation fonts-nanum timgm6mb-soundfont
+)
+velmora_test_packages=(
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool imagemagick x11-apps x11-utils sox
+  lintian appstream desktop-file-utils
 )
 
+# Installs those of the given packages that are missing: one apt-get update, one install.
 velmora_install_missing() {
   local missing=()
   local pkg
-  for pkg in "${velmora_packages[@]}"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -200,7 +200,8 @@ TEST(SpriteSheet, SideFacesHangBelowTheFaceDownToTheLastRow) {
 TEST(SpriteSheet, PersonFramesHoldAWholeFigureStandingOnTheCellCentre) {
   const TSheet s = TSheet::Load();
   for (int d = 0; d < sheet::Directions; ++d) {
-    std::set<std::vector<std::uint8_t>> pictures;
+    // Strings, not byte vectors: gcc 12 warns falsely about comparing vectors in a set.
+    std::set<std::string> pictures;
     for (int f = 0; f < sheet::WalkFrames; ++f) {
       SCOPED_TRACE(testing::Message() << "direction " << d << " frame " << f);
       const TArea a = Frame(d, f);
@@ -228,7 +229,7 @@ TEST(SpriteSheet, PersonFramesHoldAWholeFigureStandingOnTheCellCentre) {
       EXPECT_GE(bottom, 70 - 9 - 1);
       EXPECT_LE(bottom, 70 - 8);
       EXPECT_NEAR((left + right) / 2.0, 26.5, 3.0);
-      pictures.insert(pixels);
+      pictures.insert(std::string(pixels.begin(), pixels.end()));
     }
     EXPECT_EQ(pictures.size(), 3u) << "three different walk pictures for direction " << d;
   }
@@ -285,7 +286,6 @@ std::size_t Cell(int x, int y) { return static_cast<std::size_t>(y) * 100 + stat
 
 struct TCellPos {
   int X, Y;
-  friend bool operator==(const TCellPos&, const TCellPos&) = default;
 };
 
 class MapFile : public testing::Test {
@@ -569,10 +569,15 @@ TEST(Tune, IsAFormatOneMidiFileOfAtLeastAMinuteEndingOnABarLine) {
 
 // ---- Icon and desktop entry ----
 
-TEST(Icon, PngsAreSquareAtBothSizesWithSoundChunks) {
-  for (const auto& [name, size] : {std::pair{"velmora.png", 64u}, {"velmora-128.png", 128u}}) {
-    SCOPED_TRACE(name);
-    const TBytes p = ReadAll(SourceDir + "/resources/" + name);
+// Every size the build makes and installs, from CMake's one list.
+constexpr unsigned IconSizes[] = {VELMORA_ICON_SIZES};
+
+std::string IconFile(unsigned size) { return "icons/velmora-" + std::to_string(size) + ".png"; }
+
+TEST(Icon, PngsAreSquareAtEverySizeWithSoundChunks) {
+  for (const unsigned size : IconSizes) {
+    SCOPED_TRACE(size);
+    const TBytes p = ReadAll(SourceDir + "/resources/" + IconFile(size));
     ASSERT_GE(p.size(), 33u);
     EXPECT_EQ(TBytes(p.begin(), p.begin() + 8), (TBytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
     EXPECT_EQ(std::string(p.begin() + 12, p.begin() + 16), "IHDR");
@@ -596,37 +601,40 @@ TEST(Icon, PngsAreSquareAtBothSizesWithSoundChunks) {
     EXPECT_EQ(at, p.size());
     EXPECT_EQ(last, "IEND");
   }
-  const TBytes desktop = ReadAll(SourceDir + "/resources/velmora.desktop");
+  const TBytes desktop = ReadAll(SourceDir + "/resources/io.github.velmora.Velmora.desktop");
   const std::string text(desktop.begin(), desktop.end());
-  for (const char* line : {"[Desktop Entry]\n", "\nName=Velmora\n", "\nExec=velmora\n", "\nIcon=velmora\n", "\nCategories=Game;\n"})
+  for (const char* line : {"[Desktop Entry]\n", "\nName=Velmora\n", "\nExec=velmora\n", "\nIcon=io.github.velmora.Velmora\n",
+                           "\nCategories=Game;StrategyGame;\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 // ---- Reproducibility ----
 
-class CommittedAsset : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+class CommittedAsset : public testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(CommittedAsset, EqualsWhatTheGeneratorMakes) {
-  const auto [committed, generated] = GetParam();
+  const auto& [committed, generated] = GetParam();
   const TBytes a = ReadAll(SourceDir + "/" + committed), b = ReadAll(GeneratedDir + generated);
   ASSERT_FALSE(b.empty()) << "the assets target has not produced " << generated;
   EXPECT_EQ(a.size(), b.size());
   EXPECT_TRUE(a == b) << committed << " differs from the generator's output; regenerate it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CommittedAsset,
-                         testing::Values(std::pair{"resources/Vuro1.bmp", "Vuro1.bmp"}, std::pair{"resources/Map.Dat", "Map.Dat"},
-                                         std::pair{"resources/Walk.Wav", "Walk.Wav"}, std::pair{"resources/Title.Mid", "Title.Mid"},
-                                         std::pair{"resources/velmora.png", "velmora.png"},
-                                         std::pair{"resources/velmora-128.png", "velmora-128.png"},
-                                         std::pair{"docs/sheet-preview.png", "sheet-preview.png"},
-                                         std::pair{"docs/map-preview.png", "map-preview.png"},
-                                         std::pair{"docs/world-preview.png", "world-preview.png"}),
-                         [](const auto& info) {
-                           std::string name = info.param.second;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+std::vector<std::pair<std::string, std::string>> CommittedAssets() {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"resources/Vuro1.bmp", "Vuro1.bmp"},           {"resources/Map.Dat", "Map.Dat"},
+      {"resources/Walk.Wav", "Walk.Wav"},             {"resources/Title.Mid", "Title.Mid"},
+      {"docs/sheet-preview.png", "sheet-preview.png"}, {"docs/map-preview.png", "map-preview.png"},
+      {"docs/world-preview.png", "world-preview.png"}};
+  for (const unsigned size : IconSizes) files.emplace_back("resources/" + IconFile(size), IconFile(size));
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CommittedAsset, testing::ValuesIn(CommittedAssets()), [](const auto& info) {
+  std::string name = info.param.second;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
 
 }  // namespace

@@ -29,7 +29,7 @@ std::uint32_t PixelAt(const TRgbaImage& image, std::uint32_t x, std::uint32_t y)
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-const std::string CommittedIcon = VELMORA_SOURCE_DIR "/resources/velmora.png";
+const std::string CommittedIcon = VELMORA_SOURCE_DIR "/resources/icons/velmora-64.png";
 }  // namespace
 
 TEST(PngImageTest, CommittedIconDecodesWithItsTransparentCorners) {

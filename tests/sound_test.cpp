@@ -46,7 +46,10 @@ void Put32(TBytes& out, std::uint32_t value) {
   Put16(out, value >> 16);
 }
 
-void PutId(TBytes& out, const std::string& id) { out.insert(out.end(), id.begin(), id.begin() + 4); }
+// Byte by byte: gcc 12 warns falsely about a range insert here.
+void PutId(TBytes& out, const std::string& id) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(id.at(i)));
+}
 
 TBytes operator+(TBytes a, const TBytes& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -1,9 +1,13 @@
-// Writes the program icon from the sheet's adventurer:
-// make_icon <Vuro1.bmp> <out 64 x 64 png> <out 128 x 128 png>
-// A rounded badge: sky over a snowy peak, the sheet's grass below, the adventurer in the
-// middle in his selection ring. The large icon is the small one doubled, pixel for pixel.
+// Writes the program icon from the sheet's adventurer, once per size:
+// make_icon <Vuro1.bmp> <out folder> <size>...   (writes <out folder>/velmora-<size>.png)
+// A rounded badge drawn at 64 x 64: sky over a snowy peak, the sheet's grass below, the
+// adventurer in the middle in his selection ring. Whole multiples of 64 repeat its pixels, so
+// the pixel art stays crisp; smaller sizes average the pixels each one covers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "tools/AssetMath.h"
 #include "tools/IndexedImage.h"
@@ -71,11 +75,40 @@ TCanvas Icon(const TIndexedImage& sheet) {
   return c;
 }
 
+// Each output pixel is the alpha-weighted mean of the part of the design it covers, so the
+// transparent corners do not darken the badge's rim.
+TCanvas Reduced(const TCanvas& c, int size) {
+  TCanvas out(size, size, 0);
+  const double step = static_cast<double>(c.W) / size;
+  for (int oy = 0; oy < size; ++oy)
+    for (int ox = 0; ox < size; ++ox) {
+      double sum[4] = {0, 0, 0, 0};
+      for (int y = static_cast<int>(oy * step); y < std::ceil((oy + 1) * step); ++y)
+        for (int x = static_cast<int>(ox * step); x < std::ceil((ox + 1) * step); ++x) {
+          const double wy = std::min<double>(y + 1, (oy + 1) * step) - std::max<double>(y, oy * step);
+          const double wx = std::min<double>(x + 1, (ox + 1) * step) - std::max<double>(x, ox * step);
+          const std::uint32_t p = c.Px[static_cast<std::size_t>(y) * c.W + x];
+          const double a = (p & 0xFFu) / 255.0 * wx * wy;
+          for (int k = 0; k < 3; ++k) sum[k] += ((p >> (24 - 8 * k)) & 0xFFu) * a;
+          sum[3] += a;
+        }
+      std::uint32_t px = static_cast<std::uint32_t>(asset::RoundToInt(sum[3] / (step * step) * 255));
+      if (sum[3] > 0)
+        for (int k = 0; k < 3; ++k) px |= static_cast<std::uint32_t>(asset::RoundToInt(sum[k] / sum[3])) << (24 - 8 * k);
+      out.Set(ox, oy, px);
+    }
+  return out;
+}
+
+TCanvas Sized(const TCanvas& design, int size) {
+  return size % Size == 0 ? design.Magnified(size / Size) : Reduced(design, size);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_icon <Vuro1.bmp> <velmora.png> <velmora-128.png>\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: make_icon <Vuro1.bmp> <out folder> <size>...\n");
     return 2;
   }
   TIndexedImage sheet;
@@ -83,11 +116,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_icon: cannot read %s\n", argv[1]);
     return 1;
   }
-  const TCanvas small = Icon(sheet);
-  const TCanvas large = small.Magnified(2);
-  if (!WritePng(argv[2], small.W, small.H, small.Px) || !WritePng(argv[3], large.W, large.H, large.Px)) {
-    std::fprintf(stderr, "make_icon: cannot write the icons\n");
-    return 1;
+  const TCanvas design = Icon(sheet);
+  for (int i = 3; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size < 1 || (size > Size && size % Size != 0)) {
+      std::fprintf(stderr, "make_icon: %s is not a size below %d or a multiple of it\n", argv[i], Size);
+      return 2;
+    }
+    const TCanvas icon = Sized(design, size);
+    const std::string out = std::string(argv[2]) + "/velmora-" + std::to_string(size) + ".png";
+    if (!WritePng(out, icon.W, icon.H, icon.Px)) {
+      std::fprintf(stderr, "make_icon: cannot write %s\n", out.c_str());
+      return 1;
+    }
   }
   return 0;
 }

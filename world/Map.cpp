@@ -1,6 +1,7 @@
 #include "world/Map.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/ExeFolder.h"
@@ -89,14 +90,22 @@ void TMap::ClearLight() {
 }
 
 void TMap::LightArea(std::int32_t x, std::int32_t y, std::int32_t radius) {
-  const std::int64_t bright = BrightLimit(radius);
-  const std::int64_t dim = static_cast<std::int64_t>(radius) * radius - 5;
-  for (int cy = 0; cy < MapSize; ++cy) {
-    const std::int64_t dy = static_cast<std::int64_t>(cy) - y;
-    for (int cx = 0; cx < MapSize; ++cx) {
-      const std::int64_t dx = static_cast<std::int64_t>(cx) - x;
+  // Beyond a million cells the reach is all the same to a 100 x 100 grid, and the squares stay
+  // far inside 64 bits.
+  const std::int64_t reach = std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(radius)), 1 << 20);
+  const std::int64_t bright = BrightLimit(reach);
+  const std::int64_t dim = reach * reach - 5;
+  // Both limits lie within reach squared, so nothing outside the box around (x, y) is lit.
+  const std::int64_t left = std::max<std::int64_t>(0, std::int64_t{x} - reach);
+  const std::int64_t right = std::min<std::int64_t>(MapSize - 1, std::int64_t{x} + reach);
+  const std::int64_t top = std::max<std::int64_t>(0, std::int64_t{y} - reach);
+  const std::int64_t bottom = std::min<std::int64_t>(MapSize - 1, std::int64_t{y} + reach);
+  for (std::int64_t cy = top; cy <= bottom; ++cy) {
+    const std::int64_t dy = cy - y;
+    for (std::int64_t cx = left; cx <= right; ++cx) {
+      const std::int64_t dx = cx - x;
       const std::int64_t d = dx * dx + dy * dy;
-      const std::size_t cell = Index(0, cx, cy);
+      const std::size_t cell = Index(0, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
       if (d <= bright) {
         Cells[cell + Light] = 2;
         Cells[cell + Explored] = 1;

@@ -119,6 +119,15 @@ TEST_F(MapTest, BrightStaysBrightUnderAnotherDimRingAndClearLightKeepsExplored) 
   EXPECT_EQ(map.GetCell(Explored, 50, 50), 1);
 }
 
+TEST_F(MapTest, ClearLightTouchesNoOtherLayer) {
+  TMap map(TMap::TEmpty{});
+  for (std::size_t i = 0; i < MapBytes; ++i) map.Cells[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const auto before = map.Cells;
+  map.ClearLight();
+  for (std::size_t i = 0; i < MapBytes; ++i)
+    ASSERT_EQ(map.Cells[i], i % CellLayers == Light ? 0 : before[i]) << "byte " << i;
+}
+
 TEST_F(MapTest, RadiusRoundingHalvesToEven) {
   // r = 5: 7r²/10 = 17.5 rounds to 18, so d = 18 is bright; D = 20.
   TMap map(TMap::TEmpty{});

@@ -122,3 +122,16 @@ void BM_MemsetOfTheSceneBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemsetOfTheSceneBytes)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+// The kept scene when nothing changed: the recording walk and the comparison, nothing painted.
+void BM_DrawSceneKeptStill(benchmark::State& state) {
+  THeadlessHost host;
+  TBenchWorld world;
+  GameSystem->DrawScene();
+  for (auto _ : state) {
+    GameSystem->DrawScene();
+    GameSystem->SceneOverlaid();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawSceneKeptStill)->Unit(benchmark::kMicrosecond);

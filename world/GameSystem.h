@@ -12,7 +12,7 @@
 class TKeptScene;
 
 // How a blitter copies a picture: colour-keyed as it is, or in one of the software looks.
-enum class TBlitKind : std::uint8_t { Keyed, ScreenDoor, Half, ThreeQuarter };
+enum class TBlitKind : std::int32_t { Keyed, ScreenDoor, Half, ThreeQuarter };
 
 // A picture as a blitter places it: cut to the screen, (X, Y) its top-left corner there;
 // Whole is its rectangle on the sheet before the cut.

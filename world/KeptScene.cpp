@@ -1,7 +1,9 @@
 #include "world/KeptScene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
+#include <type_traits>
 
 #include "display/SurfaceLock.h"
 #include "media/DDUtils.h"
@@ -10,6 +12,8 @@
 #include "world/Host.h"
 
 static_assert(std::tuple_size_v<decltype(TWorldHost::SpriteSheets)> == TKeptScene::SheetCount);
+// Pictures equal field by field are equal byte by byte, so unmoved runs compare with memcmp.
+static_assert(std::has_unique_object_representations_v<TPlacedPicture>);
 
 namespace {
 // The blitters' own painter, with the cells' turns and the see-through pass told to the record.
@@ -198,7 +202,7 @@ void TKeptScene::Draw(TSystem& g) {
     for (const TRect& r : Overlays) Dirty.Mark(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   // Past most of the screen, one rectangle costs less than many.
   if (Dirty.MarkedEighths() > 6) Dirty.MarkAll();
-  const std::vector<TRect> rects = Dirty.Rects();
+  const std::vector<TRect> rects = Dirty.Empty() ? std::vector<TRect>{} : Dirty.Rects();
   Repaint(g, rects);
   {
     const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
@@ -293,6 +297,9 @@ void TKeptScene::MarkPictures(const TRecord& record, std::size_t first, std::siz
 bool TKeptScene::SamePictures(std::size_t oldFirst, std::size_t oldEnd, std::size_t newFirst, std::size_t newEnd,
                               TPoint shift) const {
   if (oldEnd - oldFirst != newEnd - newFirst) return false;
+  if (shift == TPoint{})
+    return oldEnd == oldFirst ||
+           std::memcmp(&Old.Pictures[oldFirst], &New.Pictures[newFirst], (newEnd - newFirst) * sizeof(TPlacedPicture)) == 0;
   for (std::size_t i = 0; i < newEnd - newFirst; ++i) {
     // Compared whole: the cut at the screen's edge moves with the view, the pixels inside
     // both screens do not, and the strips the move uncovers are painted anyway.

@@ -202,6 +202,24 @@ TEST_F(KeptSceneTest, WhatSpoilsTheKeptSceneIsNoticed) {
   }
 }
 
+// The see-through pattern belongs to the screen, not to the picture: a person behind tall
+// terrain, seen through it, while the view moves by steps that do and do not keep the pattern.
+TEST_F(KeptSceneTest, APersonSeenThroughTerrainWhileTheViewMoves) {
+  TMap& map = *Game().Map;
+  const TPerson& p = *Game().Persons[static_cast<std::size_t>(Game().Selected)];
+  for (const TPoint front : {TPoint{0, 1}, TPoint{-1, 0}, TPoint{-1, 1}})
+    map.SetCell(Height, p.X + front.X, p.Y + front.Y, 9);
+  WorldStep();  // lit, so the columns and the person are drawn
+  ASSERT_EQ(Frame(), "");
+  const TPoint edges[] = {{320, 0}, {320, 479}, {0, 240}, {639, 240}, {0, 0}, {639, 479}};
+  for (const TPoint edge : edges) {
+    SCOPED_TRACE(::testing::Message() << "pointer at " << edge.X << ", " << edge.Y);
+    CursorTableMove(edge);
+    for (int frame = 0; frame < 4; ++frame) ASSERT_EQ(Frame(), "") << "frame " << frame;
+  }
+  EXPECT_GT(Game().Kept->Counts.Moved, 20u);
+}
+
 // With the kept scene off every frame is drawn afresh and nothing kept is left to go stale.
 TEST_F(KeptSceneTest, TurnedOffAndOnAgain) {
   for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(Frame(), "");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScriptedSession.h"
 #include "app/HeadlessHost.h"
@@ -90,8 +91,12 @@ class KeptSceneTest : public ::testing::Test {
     if (!Game().KeepScene) return {};
     const TSceneStore& store = Game().Kept->Store();
     if (store.Width() != ScreenWidth || store.Height() != ScreenHeight) return "the kept copy has another size";
-    if (std::string fault = Differ([&](std::int32_t y) { return store.Row(y); }, rows(fresh)); !fault.empty())
-      return "kept copy: " + fault;
+    std::vector<std::uint8_t> row(std::size_t{ScreenWidth} * BytesPerPixel);
+    const auto keptRow = [&](std::int32_t y) {
+      store.ReadRow(y, row.data());
+      return static_cast<const std::uint8_t*>(row.data());
+    };
+    if (std::string fault = Differ(keptRow, rows(fresh)); !fault.empty()) return "kept copy: " + fault;
     return {};
   }
 
@@ -211,7 +216,8 @@ TEST_F(KeptSceneTest, APersonSeenThroughTerrainWhileTheViewMoves) {
     map.SetCell(Height, p.X + front.X, p.Y + front.Y, 9);
   WorldStep();  // lit, so the columns and the person are drawn
   ASSERT_EQ(Frame(), "");
-  const TPoint edges[] = {{320, 0}, {320, 479}, {0, 240}, {639, 240}, {0, 0}, {639, 479}};
+  const std::int32_t right = ScreenWidth - 1, bottom = ScreenHeight - 1;
+  const TPoint edges[] = {{right / 2, 0}, {right / 2, bottom}, {0, bottom / 2}, {right, bottom / 2}, {0, 0}, {right, bottom}};
   for (const TPoint edge : edges) {
     SCOPED_TRACE(::testing::Message() << "pointer at " << edge.X << ", " << edge.Y);
     CursorTableMove(edge);

@@ -196,7 +196,8 @@ void TKeptScene::Draw(TSystem& g) {
       Valid = false;
       return;
     }
-    if (moved || !backGood) Kept.Give(lock.Desc(), shift);
+    if (moved) Kept.Move(shift);
+    if (moved || !backGood) Kept.Give(lock.Desc());
   }
   if (!moved && backGood)
     for (const TRect& r : Overlays) Dirty.Mark(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
@@ -210,10 +211,7 @@ void TKeptScene::Draw(TSystem& g) {
       Valid = false;
       return;
     }
-    if (moved)
-      Kept.TakeAll(lock.Desc());
-    else
-      Kept.Take(lock.Desc(), rects);
+    Kept.Take(lock.Desc(), rects);
   }
   ++(moved ? Counts.Moved : backGood ? Counts.Patched : Counts.FromStore);
   Finish(g, losses);

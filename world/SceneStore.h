@@ -1,6 +1,7 @@
 #pragma once
 // The composed scene kept beside the back buffer, in its format: the back buffer itself may be
-// flipped away or drawn over after the scene, this copy is not.
+// flipped away or drawn over after the scene, this copy is not. It is kept as a ring in both
+// directions, so that moving the whole picture with the view moves only its origin.
 #include <cstdint>
 #include <vector>
 
@@ -11,18 +12,25 @@ class TSceneStore {
  public:
   // Sized and laid out for a back buffer described so.
   void Shape(const TSurfaceDesc& back);
-  // From the locked back buffer, the rectangles (inside both) or everything.
+  // The kept picture moves by `shift` on the screen; what it uncovers holds stale pixels.
+  void Move(TPoint shift);
+  // From the locked back buffer, the rectangles (cut to the screen) or everything.
   void Take(const TSurfaceDesc& back, const std::vector<TRect>& rects);
-  void TakeAll(const TSurfaceDesc& back);
-  // Into the locked back buffer, moved by `shift`; what it does not cover is left alone.
-  void Give(const TSurfaceDesc& back, TPoint shift) const;
+  void TakeAll(const TSurfaceDesc& back) { Take(back, {TRect{0, 0, Columns, Lines}}); }
+  // Everything into the locked back buffer.
+  void Give(const TSurfaceDesc& back) const;
+  // Screen row y, as the back buffer lays it out.
+  void ReadRow(std::int32_t y, std::uint8_t* out) const;
 
   std::int32_t Width() const { return Columns; }
   std::int32_t Height() const { return Lines; }
-  std::int32_t Pitch() const { return RowBytes; }
-  const std::uint8_t* Row(std::int32_t y) const { return Pixels.data() + static_cast<std::ptrdiff_t>(y) * RowBytes; }
 
  private:
+  // Hands `copy` the ring's pieces of screen row y, columns [left, right) of the screen.
+  template <class TByte, class TCopy>
+  void Row(TByte* ring, std::int32_t y, std::int32_t left, std::int32_t right, TCopy copy) const;
+
   std::int32_t Columns = 0, Lines = 0, Bytes = 0, RowBytes = 0;
+  TPoint Origin;  // where the screen's top-left pixel lies in the ring
   std::vector<std::uint8_t> Pixels;
 };

@@ -62,10 +62,11 @@ class KeptSceneTest : public ::testing::Test {
       const std::uint8_t* b = fresh(y);
       if (std::memcmp(a, b, rowBytes) == 0) continue;
       std::int32_t x = 0;
-      while (std::memcmp(a + x * BytesPerPixel, b + x * BytesPerPixel, BytesPerPixel) == 0) ++x;
+      const auto at = [&](std::int32_t column) { return static_cast<std::ptrdiff_t>(column) * BytesPerPixel; };
+      while (std::memcmp(a + at(x), b + at(x), BytesPerPixel) == 0) ++x;
       std::uint32_t va = 0, vb = 0;
-      std::memcpy(&va, a + x * BytesPerPixel, BytesPerPixel);
-      std::memcpy(&vb, b + x * BytesPerPixel, BytesPerPixel);
+      std::memcpy(&va, a + at(x), BytesPerPixel);
+      std::memcpy(&vb, b + at(x), BytesPerPixel);
       const TPoint offset = Game().FreeView ? TPoint{Game().ScrollX, Game().ScrollY} : TPoint{};
       const TPoint cell = Game().Map->ScreenToMap({x + offset.X, y + offset.Y});
       std::ostringstream text;
@@ -143,11 +144,12 @@ TEST_F(KeptSceneTest, WhatSpoilsTheKeptSceneIsNoticed) {
     TWay Way;
   };
   const auto paintSheet = [](KeptSceneTest& t) {
-    // A grass tile's pixels change colour, as a reload of another sheet would change them.
+    // Every picture's pixels change colour, as a reload of another sheet would change them.
     const TSurfaceLock lock(*t.Main->SpriteSheets[1]);
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) {
-        auto* p = static_cast<std::uint8_t*>(lock.Desc().Surface) + static_cast<std::ptrdiff_t>(y) * lock.Desc().Pitch + x * 2;
+        auto* p = static_cast<std::uint8_t*>(lock.Desc().Surface) + static_cast<std::ptrdiff_t>(y) * lock.Desc().Pitch +
+                  static_cast<std::ptrdiff_t>(x) * 2;
         std::uint16_t v;
         std::memcpy(&v, p, 2);
         if (v != 0) v = static_cast<std::uint16_t>(v ^ 0x0841);

@@ -31,6 +31,9 @@ std::int32_t TDirtyGrid::MarkedEighths() const {
 }
 
 std::vector<TRect> TDirtyGrid::Rects() const {
+  const auto marked = [&](std::int32_t row, std::int32_t column) {
+    return Marks[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) + static_cast<std::size_t>(column)] != 0;
+  };
   std::vector<TRect> rects;
   // The rectangles that reached the row above, by where their run starts there.
   std::vector<std::size_t> open, still;
@@ -38,12 +41,12 @@ std::vector<TRect> TDirtyGrid::Rects() const {
     still.clear();
     const std::int32_t top = row * Block, bottom = std::min(top + Block, Height);
     for (std::int32_t column = 0; column < Columns;) {
-      if (Marks[static_cast<std::size_t>(row * Columns + column)] == 0) {
+      if (!marked(row, column)) {
         ++column;
         continue;
       }
       const std::int32_t start = column;
-      while (column < Columns && Marks[static_cast<std::size_t>(row * Columns + column)] != 0) ++column;
+      while (column < Columns && marked(row, column)) ++column;
       const TRect run{start * Block, top, std::min(column * Block, Width), bottom};
       const auto same = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
         return rects[i].Left == run.Left && rects[i].Right == run.Right;

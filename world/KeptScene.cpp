@@ -228,10 +228,11 @@ void TKeptScene::PairSlots() {
   // Old slots found by their cell, relative to the old view cell, so a view that moved by whole
   // cells still meets the cells it showed before.
   const auto slotAt = [&](TPoint cell) -> std::int32_t* {
-    const std::int64_t x = std::int64_t{cell.X} - Old.ViewCell.X + Span / 2;
-    const std::int64_t y = std::int64_t{cell.Y} - Old.ViewCell.Y + Span / 2;
-    if (x < 0 || y < 0 || x >= Span || y >= Span) return nullptr;
-    return &SlotAt[static_cast<std::size_t>(y * Span + x)];
+    constexpr auto span = static_cast<std::int64_t>(Span);
+    const std::int64_t x = std::int64_t{cell.X} - Old.ViewCell.X + span / 2;
+    const std::int64_t y = std::int64_t{cell.Y} - Old.ViewCell.Y + span / 2;
+    if (x < 0 || y < 0 || x >= span || y >= span) return nullptr;
+    return &SlotAt[static_cast<std::size_t>(y * span + x)];
   };
   for (std::size_t j = 0; j < Old.Slots.size(); ++j)
     if (std::int32_t* at = slotAt(Old.Slots[j].Cell)) *at = static_cast<std::int32_t>(j);

@@ -88,7 +88,7 @@ class TKeptScene final : public TBlitWatch {
   bool OverlaysDone = false;
   std::uint64_t BackStamp = 0;
   // Old slots by cell relative to the old view cell, filled while a moved view is compared.
-  static constexpr std::int32_t Span = 128;
+  static constexpr std::size_t Span = 128;
   std::vector<std::int32_t> SlotAt = std::vector<std::int32_t>(Span * Span, -1);
   std::vector<std::int32_t> Pair;
   std::vector<std::uint8_t> Matched;

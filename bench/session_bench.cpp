@@ -34,6 +34,8 @@ void BM_ScriptedSession(benchmark::State& state) {
     counts = GameSystem->Kept->Counts;
     DestroyWorld();
   }
+  const auto slowest = std::max_element(micros.begin(), micros.end());
+  state.counters["max_frame"] = static_cast<double>(slowest - micros.begin());
   std::sort(micros.begin(), micros.end());
   const auto at = [&](double share) {
     return micros[std::min(micros.size() - 1, static_cast<std::size_t>(share * static_cast<double>(micros.size())))];

@@ -64,6 +64,15 @@ void Replay(TSystem& g, const TPlacedPicture& p, const TRect& clip) {
 }
 }  // namespace
 
+TKeptScene::TKeptScene() {
+  Kept.Reserve(std::size_t{ScreenWidth} * ScreenHeight * BytesPerPixel);
+  // Past what a 800 x 600 view draws, so the vectors settle at once.
+  for (TRecord* record : {&Old, &New}) {
+    record->Pictures.reserve(2048);
+    record->Slots.reserve(1024);
+  }
+}
+
 TKeptScene::TKey TKeptScene::CurrentKey() {
   TKey key;
   if (!Basic || !Basic->BackBuffer) return key;
@@ -185,7 +194,7 @@ void TKeptScene::Draw(TSystem& g) {
   Walk(g, TMode::Record);
   Dirty.Reset(Kept.Width(), Kept.Height());
   TPoint shift;
-  if (Unkeepable || !MarkChanges(shift)) {
+  if (Unkeepable || (!MarkUnmoved() && !MarkChanges(shift))) {
     DrawWhole(g);
     return;
   }
@@ -201,7 +210,7 @@ void TKeptScene::Draw(TSystem& g) {
   }
   if (!moved && backGood)
     for (const TRect& r : Overlays) Dirty.Mark(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  // Past most of the screen, one rectangle costs less than many.
+  // Past a third or so of the screen, the whole screen in one costs less than its parts.
   if (Dirty.MarkedEighths() > 6) Dirty.MarkAll();
   const std::vector<TRect> rects = Dirty.Empty() ? std::vector<TRect>{} : Dirty.Rects();
   Repaint(g, rects);
@@ -215,6 +224,30 @@ void TKeptScene::Draw(TSystem& g) {
   }
   ++(moved ? Counts.Moved : backGood ? Counts.Patched : Counts.FromStore);
   Finish(g, losses);
+}
+
+bool TKeptScene::MarkUnmoved() {
+  if (New.ViewCell != Old.ViewCell || New.Pictures.size() != Old.Pictures.size() ||
+      New.Slots.size() != Old.Slots.size() || New.Slots.empty() || New.Slots.front().Anchor != Old.Slots.front().Anchor)
+    return false;
+  // Picture i against picture i: any pairing in order is sound, and this one, where the view
+  // stood still and no turn drew more or fewer pictures, pairs nearly all of them. Equal runs are
+  // skipped a few dozen pictures at a time.
+  constexpr std::size_t Run = 32;
+  const std::size_t count = New.Pictures.size();
+  const auto same = [&](std::size_t i, std::size_t n) {
+    return std::memcmp(&Old.Pictures[i], &New.Pictures[i], n * sizeof(TPlacedPicture)) == 0;
+  };
+  for (std::size_t at = 0; at < count; at += Run) {
+    const std::size_t end = std::min(at + Run, count);
+    if (same(at, end - at)) continue;
+    for (std::size_t i = at; i < end; ++i)
+      if (!same(i, 1)) {
+        MarkPictures(Old, i, i + 1, {});
+        MarkPictures(New, i, i + 1, {});
+      }
+  }
+  return true;
 }
 
 void TKeptScene::PairSlots() {

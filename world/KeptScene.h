@@ -17,6 +17,9 @@ class TKeptScene final : public TBlitWatch {
   // As many as the host has sprite sheets.
   static constexpr std::size_t SheetCount = 2;
 
+  // Room for a scene of the screen's size.
+  TKeptScene();
+
   void Draw(TSystem& g);
   // The frame has drawn all it draws over the scene (the cursor): those places are known, so
   // the next frame can start from the back buffer as it stands.
@@ -66,6 +69,9 @@ class TKeptScene final : public TBlitWatch {
   static std::uint64_t Losses();
   void Walk(TSystem& g, TMode mode);
   void DrawWhole(TSystem& g);
+  // Marks what differs when the view stood still and the pictures line up one to one; false
+  // when they do not.
+  bool MarkUnmoved();
   // Each new slot's old slot of the same cell, or -1.
   void PairSlots();
   // Marks what differs from the last frame; false when the two cannot be compared.

@@ -19,7 +19,7 @@ void TSceneStore::Shape(const TSurfaceDesc& back) {
   Bytes = BytesPerPixelOf(back.PixelFormat);
   RowBytes = Columns * Bytes;
   Origin = {};
-  Pixels.assign(static_cast<std::size_t>(RowBytes) * static_cast<std::size_t>(Lines), 0);
+  Pixels.resize(static_cast<std::size_t>(RowBytes) * static_cast<std::size_t>(Lines));
 }
 
 void TSceneStore::Move(TPoint shift) {

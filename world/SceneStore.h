@@ -10,7 +10,9 @@
 
 class TSceneStore {
  public:
-  // Sized and laid out for a back buffer described so.
+  // Room for that many bytes, touched now, so that the first frame does not pay for it.
+  void Reserve(std::size_t bytes) { Pixels.assign(bytes, 0); }
+  // Sized and laid out for a back buffer described so; the pixels are undefined until taken.
   void Shape(const TSurfaceDesc& back);
   // The kept picture moves by `shift` on the screen; what it uncovers holds stale pixels.
   void Move(TPoint shift);

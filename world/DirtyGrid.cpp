@@ -8,6 +8,7 @@ void TDirtyGrid::Reset(std::int32_t width, std::int32_t height) {
   Columns = (Width + Block - 1) / Block;
   Rows = (Height + Block - 1) / Block;
   Marks.assign(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), 0);
+  MarksInRow.assign(static_cast<std::size_t>(Rows), 0);
   Marked = 0;
 }
 
@@ -21,6 +22,7 @@ void TDirtyGrid::Mark(std::int32_t x, std::int32_t y, std::int32_t width, std::i
     for (std::int64_t column = left / Block; column <= (right - 1) / Block; ++column) {
       std::uint8_t& mark = Marks[static_cast<std::size_t>(row * Columns + column)];
       Marked += mark == 0;
+      MarksInRow[static_cast<std::size_t>(row)] += mark == 0;
       mark = 1;
     }
 }
@@ -39,6 +41,10 @@ std::vector<TRect> TDirtyGrid::Rects() const {
   std::vector<std::size_t> open, still;
   for (std::int32_t row = 0; row < Rows; ++row) {
     still.clear();
+    if (MarksInRow[static_cast<std::size_t>(row)] == 0) {
+      open.clear();
+      continue;
+    }
     const std::int32_t top = row * Block, bottom = std::min(top + Block, Height);
     for (std::int32_t column = 0; column < Columns;) {
       if (!marked(row, column)) {

@@ -24,4 +24,5 @@ class TDirtyGrid {
   std::int32_t Width = 0, Height = 0, Columns = 0, Rows = 0;
   std::int64_t Marked = 0;
   std::vector<std::uint8_t> Marks;
+  std::vector<std::int32_t> MarksInRow;
 };

@@ -123,12 +123,6 @@ bool TKeptScene::Placed(const TPlacedPicture& picture) {
   return Mode == TMode::RecordAndDraw;
 }
 
-void TKeptScene::BeginCell(TPoint cell, TPoint anchor) {
-  const auto at = static_cast<std::uint32_t>(New.Pictures.size());
-  if (!New.Slots.empty()) New.Slots.back().End = at;
-  New.Slots.push_back({cell, anchor, at, at});
-}
-
 void TKeptScene::BeginSeeThrough() {
   if (New.InSeeThrough) return;
   New.InSeeThrough = true;

@@ -29,7 +29,11 @@ class TKeptScene final : public TBlitWatch {
 
   bool Placed(const TPlacedPicture& picture) override;
   // From the recording walk: a cell's turn begins; the see-through pass begins.
-  void BeginCell(TPoint cell, TPoint anchor);
+  void BeginCell(TPoint cell, TPoint anchor) {
+    const auto at = static_cast<std::uint32_t>(New.Pictures.size());
+    if (!New.Slots.empty()) New.Slots.back().End = at;
+    New.Slots.push_back({cell, anchor, at, at});
+  }
   void BeginSeeThrough();
 
   const TSceneStore& Store() const { return Kept; }

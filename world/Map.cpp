@@ -67,21 +67,6 @@ void TMap::Generate() {
     }
 }
 
-std::uint8_t TMap::GetCell(int layer, std::int32_t x, std::int32_t y) const {
-  if (!OnMap(x, y)) return 0;
-  if (layer == Terrain) {
-    std::uint8_t kind = Cells[Index(Terrain, x, y)];
-    if (kind > 5) kind = FallbackKind;
-    const std::uint8_t h = Cells[Index(Height, x, y)];
-    auto tile = static_cast<std::uint8_t>(kind * 4);
-    if (OnMap(x, y - 1) && Cells[Index(Height, x, y - 1)] != h) tile += 1;
-    if (OnMap(x + 1, y) && Cells[Index(Height, x + 1, y)] != h) tile += 2;
-    return tile;
-  }
-  if (layer < 0 || layer >= CellLayers) return 0;
-  return Cells[Index(layer, x, y)];
-}
-
 void TMap::SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value) {
   if (!OnMap(x, y) || layer < 0 || layer >= CellLayers) return;
   Cells[Index(layer, x, y)] = value;

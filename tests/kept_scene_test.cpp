@@ -89,7 +89,7 @@ class KeptSceneTest : public ::testing::Test {
       };
     };
     if (std::string fault = Differ(rows(kept), rows(fresh)); !fault.empty()) return "back buffer: " + fault;
-    if (!Game().KeepScene) return {};
+    if (!Game().KeepScene || !Game().Kept->Holds()) return {};
     const TSceneStore& store = Game().Kept->Store();
     if (store.Width() != ScreenWidth || store.Height() != ScreenHeight) return "the kept copy has another size";
     std::vector<std::uint8_t> row(std::size_t{ScreenWidth} * BytesPerPixel);
@@ -178,6 +178,15 @@ TEST_F(KeptSceneTest, WhatSpoilsTheKeptSceneIsNoticed) {
          TRef<TSurface> other;
          ASSERT_EQ(t.Main->Device->CreateSurface(OffscreenDesc(ScreenWidth, ScreenHeight), other), DD_OK);
          t.Main->BackBuffer = other;
+       },
+       TWay::Fresh},
+      {"a back buffer wider than the screen",
+       [](KeptSceneTest& t) {
+         for (THeadlessHost* host : {static_cast<THeadlessHost*>(t.Main.get()), t.Fresh.get()}) {
+           TRef<TSurface> wide;
+           ASSERT_EQ(host->Device->CreateSurface(OffscreenDesc(ScreenWidth + 40, ScreenHeight), wide), DD_OK);
+           host->BackBuffer = wide;
+         }
        },
        TWay::Fresh},
       {"the pixel-format code changed",

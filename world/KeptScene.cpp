@@ -177,6 +177,14 @@ void TKeptScene::Draw(TSystem& g) {
     return;
   }
   const TKey key = CurrentKey();
+  // A back buffer of another size than the screen has margins the scene never draws, which a
+  // moved copy would fill with stale pixels: drawn afresh.
+  if (key.Width != ScreenWidth || key.Height != ScreenHeight) {
+    Valid = false;
+    g.DrawFreshScene();
+    ++Counts.Fresh;
+    return;
+  }
   const bool storeGood = Valid && key == Key;
   const bool backGood = storeGood && overlaid && Basic->BackBuffer->ChangeStamp() == BackStamp;
   std::swap(Old, New);

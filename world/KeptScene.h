@@ -37,6 +37,8 @@ class TKeptScene final : public TBlitWatch {
   void BeginSeeThrough();
 
   const TSceneStore& Store() const { return Kept; }
+  // Whether the kept copy holds this frame's scene, for the next frame to start from.
+  bool Holds() const { return Valid; }
   // How the frames were made: afresh, from the store (the back buffer was touched), moved with
   // the view, or patched in place.
   struct TCounts {

@@ -66,7 +66,7 @@ void BM_DrawScene(benchmark::State& state) {
   THeadlessHost host;
   TBenchWorld world;
   for (auto _ : state) {
-    GameSystem->DrawScene();
+    GameSystem->DrawFreshScene();
     benchmark::ClobberMemory();
   }
 }

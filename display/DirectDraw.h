@@ -169,7 +169,8 @@ private:
   void Show(bool waitForVerticalBlank);
   // Whether a blit from source onto this surface is skipped: nothing to put on the screen.
   bool SkipsCopyFrom(const TSurface& source) const { return IsPrimary() && source.Undrawn; }
-  void Touch();
+  void Touch();  // a new change stamp
+  // Written to: something to show again, and a new change stamp.
   void Drawn() {
     Undrawn = false;
     Touch();

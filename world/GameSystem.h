@@ -22,6 +22,10 @@ struct TPlacedPicture {
   std::int32_t X, Y;
   TRect Source;
   TRect Whole;
+  std::int32_t Width() const { return Source.Right - Source.Left; }
+  std::int32_t Height() const { return Source.Bottom - Source.Top; }
+  // Where the whole picture's top-left corner lies, on the screen or off it.
+  TPoint Origin() const { return {X - (Source.Left - Whole.Left), Y - (Source.Top - Whole.Top)}; }
   friend bool operator==(const TPlacedPicture&, const TPlacedPicture&) = default;
 };
 

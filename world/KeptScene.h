@@ -1,7 +1,7 @@
 #pragma once
 // The scene kept from one frame to the next. Each frame the scene's walk is recorded picture by
-// picture (nothing drawn), cell by cell, and compared with the last frame's: only where a cell's
-// pictures changed, and in the strips a moved view uncovers, is the scene painted again, by
+// picture (nothing drawn), cell by cell, and compared with the last frame's: only where pictures
+// changed, and in the strips a moved view uncovers, is the scene painted again, by
 // replaying the recorded pictures cut to those places. Whatever cannot be proved unchanged (the
 // first frame, another back buffer or format, a sheet touched or lost) is drawn afresh.
 #include <array>

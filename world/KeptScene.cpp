@@ -182,6 +182,12 @@ void TKeptScene::Draw(TSystem& g) {
     return;
   }
   const bool moved = shift != TPoint{};
+  if (!moved && backGood)
+    for (const TRect& r : Overlays) Dirty.Mark(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  // Past three quarters of the screen, the whole screen in one piece costs less than its parts,
+  // and nothing of the kept copy needs to reach the back buffer first.
+  const bool whole = Dirty.MarkedEighths() > 6;
+  if (whole) Dirty.MarkAll();
   {
     const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
     if (!lock.Locked()) {
@@ -189,12 +195,8 @@ void TKeptScene::Draw(TSystem& g) {
       return;
     }
     if (moved) Kept.Move(shift);
-    if (moved || !backGood) Kept.Give(lock.Desc());
+    if (!whole && (moved || !backGood)) Kept.Give(lock.Desc());
   }
-  if (!moved && backGood)
-    for (const TRect& r : Overlays) Dirty.Mark(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  // Past a third or so of the screen, the whole screen in one costs less than its parts.
-  if (Dirty.MarkedEighths() > 6) Dirty.MarkAll();
   const std::vector<TRect> rects = Dirty.Empty() ? std::vector<TRect>{} : Dirty.Rects();
   Repaint(g, rects);
   {

@@ -67,7 +67,7 @@ void BM_DrawScene(benchmark::State& state) {
   THeadlessHost host;
   TBenchWorld world;
   for (auto _ : state) {
-    GameSystem->DrawScene();
+    GameSystem->DrawFreshScene();
     benchmark::ClobberMemory();
   }
 }
@@ -152,3 +152,16 @@ void BM_MemsetOfTheWrittenBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemsetOfTheWrittenBytes)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+// The kept scene when nothing changed: the recording walk and the comparison, nothing painted.
+void BM_DrawSceneKeptStill(benchmark::State& state) {
+  THeadlessHost host;
+  TBenchWorld world;
+  GameSystem->DrawScene();
+  for (auto _ : state) {
+    GameSystem->DrawScene();
+    GameSystem->SceneOverlaid();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawSceneKeptStill)->Unit(benchmark::kMicrosecond);

@@ -153,6 +153,12 @@ public:
   void Lose();
   // Lost and not written since (by a blit or fill onto it, Lock or GetDC): nothing to show.
   bool HoldsNothing() const { return Undrawn; }
+  // A stamp from the device's clock, renewed whenever the pixels, or what a copy from them gives,
+  // may have changed: a lock, a DC, a blit or fill onto it, a flip, a loss, a restore, a colour key.
+  // Whoever keeps pixels made from the surface compares stamps before trusting them.
+  std::uint64_t ChangeStamp() const { return Changed; }
+  // The stamp of its last loss; 0 while it was never lost.
+  std::uint64_t LossStamp() const { return LostAt; }
 
 private:
   friend class TDirectDraw;
@@ -163,6 +169,12 @@ private:
   void Show(bool waitForVerticalBlank);
   // Whether a blit from source onto this surface is skipped: nothing to put on the screen.
   bool SkipsCopyFrom(const TSurface& source) const { return IsPrimary() && source.Undrawn; }
+  void Touch();  // a new change stamp
+  // Written to: something to show again, and a new change stamp.
+  void Drawn() {
+    Undrawn = false;
+    Touch();
+  }
   std::uint8_t* PixelAt(std::int32_t x, std::int32_t y) {
     return Memory.data() + static_cast<std::ptrdiff_t>(y) * Pitch + static_cast<std::ptrdiff_t>(x) * BytesPerPixelOf(Format);
   }
@@ -178,6 +190,7 @@ private:
   bool Undrawn = false;  // belongs to Memory: a flip swaps it along
   bool Locked = false;
   bool DcOut = false;
+  std::uint64_t Changed = 0, LostAt = 0;
   bool HasColorKey = false;
   std::uint32_t KeyLow = 0, KeyHigh = 0;
   TRef<TSurface> BackBuffer;  // flip chain of a full-screen primary
@@ -246,6 +259,7 @@ private:
   TPixelFormat ModeFormat;
   TSurface* Primary = nullptr;
   std::vector<TSurface*> Surfaces;  // live surfaces, not owned
+  std::uint64_t Clock = 0;          // the surfaces' change stamps
 };
 
 // Creates a device. Without a presenter it is headless (a TMemoryPresenter: 32-bit RGB888

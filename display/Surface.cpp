@@ -19,6 +19,7 @@ TSurface::TSurface(TDirectDraw& device, std::uint32_t width, std::uint32_t heigh
       Memory(static_cast<std::size_t>(Pitch) * height, 0) {
   WindowPrimary = IsPrimary() && (device.Cooperation & CoopExclusive) == 0;
   device.Surfaces.push_back(this);
+  Touch();
 }
 
 TSurface::~TSurface() {
@@ -41,7 +42,11 @@ void TSurface::Show(bool waitForVerticalBlank) {
   Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank);
 }
 
+void TSurface::Touch() { Changed = ++Device->Clock; }
+
 void TSurface::Lose() {
+  Touch();
+  LostAt = Changed;
   Lost = true;
   Undrawn = true;
   // The memory stays allocated, so pointers handed out earlier never dangle.
@@ -52,6 +57,7 @@ void TSurface::Lose() {
 
 HRESULT TSurface::Restore() {
   if (BackBuffer) BackBuffer->Restore();
+  Touch();
   Lost = false;
   return DD_OK;
 }
@@ -72,6 +78,8 @@ HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
   if (HRESULT result = BackBuffer->CheckUsable(); result != DD_OK) return result;
   Memory.swap(BackBuffer->Memory);
   std::swap(Undrawn, BackBuffer->Undrawn);
+  Touch();
+  BackBuffer->Touch();
   Show((flags & FlipWait) != 0);
   return DD_OK;
 }
@@ -89,7 +97,7 @@ HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, voi
   desc.Flags |= SdSurface;
   desc.Surface = first;
   Locked = true;
-  Undrawn = false;  // the caller may write anything
+  Drawn();  // the caller may write anything
   return DD_OK;
 }
 
@@ -111,7 +119,7 @@ HRESULT TSurface::GetDC(TDeviceContext*& dc) {
   else
     DC->Rebind(Memory.data(), entries);
   DcOut = true;
-  Undrawn = false;
+  Drawn();
   dc = DC.get();
   return DD_OK;
 }
@@ -152,6 +160,7 @@ HRESULT TSurface::SetColorKey(std::uint32_t flags, std::uint32_t low, std::uint3
   HasColorKey = true;
   KeyLow = low;
   KeyHigh = (flags & ColorKeyColorSpace) != 0 ? high : low;
+  Touch();
   return DD_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "display/DirectDraw.h"
@@ -599,6 +600,71 @@ TEST(CountedReference, SurfacesKeepTheirDeviceAndTheChainItsBackBuffer) {
   EXPECT_EQ(back->RefCount(), 1u);
   EXPECT_EQ(offscreen->BltFast(0, 0, back.Get(), nullptr, 0), DDERR_INVALIDPIXELFORMAT);
   EXPECT_EQ(back->BltFast(0, 0, back.Get(), nullptr, 0), DD_OK);
+}
+
+
+// Whoever keeps pixels made from a surface trusts them while its change stamp holds: every way
+// the pixels, or what copying them gives, may change renews the stamp of the surfaces it writes,
+// and reading leaves it. A loss also moves the loss stamp.
+TEST(ChangeStamp, RenewedByEveryWriteAndLeftByReads) {
+  TDevice d = MakeDevice();
+  TRef<TSurface> primary, back, other;
+  MakeFlipChain(d, primary, back);
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(64, 64), other), DD_OK);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool backChanges, otherChanges;
+  };
+  TBltFx fx;
+  fx.FillColor = 0x1234;
+  const TRect part{0, 0, 16, 16};
+  const Case cases[] = {
+      {"lock", [&] {
+         TSurfaceDesc desc;
+         ASSERT_EQ(back->Lock(nullptr, desc, LockWait), DD_OK);
+         back->Unlock(nullptr);
+       }, true, false},
+      {"device context", [&] {
+         TDeviceContext* dc = nullptr;
+         ASSERT_EQ(back->GetDC(dc), DD_OK);
+         back->ReleaseDC(dc);
+       }, true, false},
+      {"fill", [&] { ASSERT_EQ(back->Blt(&part, nullptr, nullptr, BltColorFill, &fx), DD_OK); }, true, false},
+      {"copy onto it", [&] { ASSERT_EQ(back->BltFast(0, 0, other.Get(), &part, 0), DD_OK); }, true, false},
+      {"scaled copy onto it",
+       [&] {
+         const TRect wide{0, 0, 32, 32};
+         ASSERT_EQ(back->Blt(&wide, other.Get(), &part, BltWait, nullptr), DD_OK);
+       }, true, false},
+      {"colour key", [&] { ASSERT_EQ(other->SetColorKey(ColorKeySrcBlt, 0, 0), DD_OK); }, false, true},
+      {"flip", [&] { ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK); }, true, false},
+      {"loss and restore",
+       [&] {
+         d.DirectDraw->LoseAll();
+         ASSERT_EQ(primary->Restore(), DD_OK);
+         ASSERT_EQ(other->Restore(), DD_OK);
+       }, true, true},
+      {"copy from it", [&] { ASSERT_EQ(other->BltFast(0, 0, back.Get(), &part, 0), DD_OK); }, false, true},
+      {"a copy clipped away", [&] { ASSERT_EQ(back->BltFast(640, 0, other.Get(), &part, 0), DD_OK); }, false, false},
+      {"reading its description", [&] {
+         TSurfaceDesc desc;
+         ASSERT_EQ(back->GetSurfaceDesc(desc), DD_OK);
+       }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t backBefore = back->ChangeStamp(), otherBefore = other->ChangeStamp();
+    const std::uint64_t lossBefore = back->LossStamp();
+    c.act();
+    EXPECT_EQ(back->ChangeStamp() != backBefore, c.backChanges);
+    EXPECT_EQ(other->ChangeStamp() != otherBefore, c.otherChanges);
+    EXPECT_EQ(back->LossStamp() != lossBefore, std::string(c.name) == "loss and restore");
+  }
+  // Stamps come from one clock: a surface made later never shows an earlier one's stamp.
+  TRef<TSurface> later;
+  ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(64, 64), later), DD_OK);
+  EXPECT_GT(later->ChangeStamp(), std::max(back->ChangeStamp(), other->ChangeStamp()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <limits>
 #include <stdexcept>
 
 #include "WorldFixture.h"
@@ -118,6 +119,15 @@ TEST_F(MapTest, BrightStaysBrightUnderAnotherDimRingAndClearLightKeepsExplored) 
   EXPECT_EQ(map.GetCell(Explored, 50, 50), 1);
 }
 
+TEST_F(MapTest, ClearLightTouchesNoOtherLayer) {
+  TMap map(TMap::TEmpty{});
+  for (std::size_t i = 0; i < MapBytes; ++i) map.Cells[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const auto before = map.Cells;
+  map.ClearLight();
+  for (std::size_t i = 0; i < MapBytes; ++i)
+    ASSERT_EQ(map.Cells[i], i % CellLayers == Light ? 0 : before[i]) << "byte " << i;
+}
+
 TEST_F(MapTest, RadiusRoundingHalvesToEven) {
   // r = 5: 7r²/10 = 17.5 rounds to 18, so d = 18 is bright; D = 20.
   TMap map(TMap::TEmpty{});
@@ -125,6 +135,88 @@ TEST_F(MapTest, RadiusRoundingHalvesToEven) {
   EXPECT_EQ(map.GetCell(Light, 53, 53), 2);  // d = 18: bright only if 17.5 rounded up
   EXPECT_EQ(map.GetCell(Light, 54, 52), 1);  // d = 20: dim
   EXPECT_EQ(map.GetCell(Light, 55, 50), 0);  // d = 25
+}
+
+namespace {
+// The light of one person as a plain scan of every cell of the grid, the way the lit area is
+// defined: bright within 7r²/10 (halves to even), dim within r² - 5, dim never over bright.
+void LightEveryCell(TMap& map, std::int64_t x, std::int64_t y, std::int64_t radius) {
+  const std::int64_t n = 7 * radius * radius;
+  std::int64_t bright = n / 10;
+  if (n % 10 > 5 || (n % 10 == 5 && bright % 2 != 0)) ++bright;
+  const std::int64_t dim = radius * radius - 5;
+  for (int cy = 0; cy < MapSize; ++cy)
+    for (int cx = 0; cx < MapSize; ++cx) {
+      const std::int64_t d = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+      auto& light = map.Cells[TMap::Index(Light, cx, cy)];
+      auto& explored = map.Cells[TMap::Index(Explored, cx, cy)];
+      if (d <= bright) {
+        light = 2;
+        explored = 1;
+      } else if (d <= dim) {
+        if (light == 0) light = 1;
+        explored = 1;
+      }
+    }
+}
+
+// Light already on the grid (from the other persons) and earlier exploring, in a pattern.
+TMap LitBefore() {
+  TMap map(TMap::TEmpty{});
+  for (int y = 0; y < MapSize; ++y)
+    for (int x = 0; x < MapSize; ++x) {
+      map.SetCell(Light, x, y, static_cast<std::uint8_t>((7 * x + 3 * y) % 3));
+      map.SetCell(Explored, x, y, static_cast<std::uint8_t>((x / 3 + y) % 2));
+      map.SetCell(Height, x, y, static_cast<std::uint8_t>(x % 4));
+    }
+  return map;
+}
+}  // namespace
+
+// Only the box the radius reaches is looked at: every byte of the grid must come out as the
+// scan of the whole grid leaves it, at the corners and edges, off the grid, and for radii of
+// none, below zero and wider than the grid.
+TEST_F(MapTest, LightAreaMatchesAScanOfTheWholeGrid) {
+  const TPoint centres[] = {{0, 0},   {99, 99}, {0, 99},  {99, 0},    {0, 50},   {50, 0},    {99, 37},
+                            {37, 99}, {50, 50}, {1, 98},  {-3, 40},   {105, 60}, {40, -8},   {60, 107},
+                            {-6, -6}, {104, 104}, {-400, 50}, {50, 2000}};
+  const std::int32_t radii[] = {0, 1, 2, 3, 4, 5, 7, 8, 13, -1, -7, -20, 70, 99, 100, 141, 142, 168, 300, 5000};
+  for (const TPoint c : centres)
+    for (const std::int32_t r : radii) {
+      SCOPED_TRACE(::testing::Message() << "centre " << c.X << ", " << c.Y << ", radius " << r);
+      TMap boxed = LitBefore();
+      TMap scanned = LitBefore();
+      boxed.LightArea(c.X, c.Y, r);
+      LightEveryCell(scanned, c.X, c.Y, r);
+      ASSERT_TRUE(boxed.Cells == scanned.Cells);
+    }
+}
+
+// The largest radii and centres stay defined (UBSan watches) and light what they reach.
+TEST_F(MapTest, LightAreaAtTheLimitsOfItsNumbers) {
+  constexpr std::int32_t Low = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t High = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    const char* name;
+    std::int32_t x, y, radius;
+    int bright;  // cells lit bright afterwards
+  };
+  const Case cases[] = {
+      {"widest radius from the middle", 50, 50, High, MapSize * MapSize},
+      {"lowest radius from a corner", 0, 99, Low, MapSize * MapSize},
+      {"far corner of the numbers, widest radius", Low, Low, High, 0},
+      {"other far corner, lowest radius", High, High, Low, 0},
+      {"far off, no radius", Low, High, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMap map(TMap::TEmpty{});
+    map.LightArea(c.x, c.y, c.radius);
+    int bright = 0;
+    for (int y = 0; y < MapSize; ++y)
+      for (int x = 0; x < MapSize; ++x) bright += map.GetCell(Light, x, y) == 2;
+    EXPECT_EQ(bright, c.bright);
+  }
 }
 
 namespace {

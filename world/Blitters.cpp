@@ -22,10 +22,23 @@ TSurface* Sheet(std::int32_t index) {
   return Basic->SpriteSheets[static_cast<std::size_t>(index)].Get();
 }
 
-// The game's placement on the screen; false when nothing of the picture is left.
-bool Place(const TSystem& system, std::int32_t& x, std::int32_t& y, TRect& rect, bool topLeft) {
+TBlitKind KindOf(TLook look) {
+  switch (look) {
+    case TLook::ScreenDoor: return TBlitKind::ScreenDoor;
+    case TLook::Half: return TBlitKind::Half;
+    case TLook::ThreeQuarter: return TBlitKind::ThreeQuarter;
+  }
+  return TBlitKind::ScreenDoor;
+}
+
+// The game's placement on the screen; false when nothing of the picture is left, or when the
+// watch (the kept scene) holds the picture back.
+bool Place(const TSystem& system, std::int32_t& x, std::int32_t& y, TRect& rect, bool topLeft, TBlitKind kind,
+           std::int32_t index) {
+  const TRect whole = rect;
   system.ClipToScreen(x, y, rect, topLeft);
-  return rect.Right - rect.Left > 0 && rect.Bottom - rect.Top > 0;
+  if (rect.Right - rect.Left <= 0 || rect.Bottom - rect.Top <= 0) return false;
+  return system.Watch == nullptr || system.Watch->Placed({kind, index, x, y, rect, whole});
 }
 
 void SoftwareBlit(TSystem& system, std::int32_t x, std::int32_t y, std::int32_t index, TRect rect, bool topLeft,
@@ -33,7 +46,7 @@ void SoftwareBlit(TSystem& system, std::int32_t x, std::int32_t y, std::int32_t 
   TSurface* source = Sheet(index);
   if (!source || !Basic->BackBuffer) return;
   // A rectangle starting off the sheet copies nothing: not worth two locks.
-  if (!Place(system, x, y, rect, topLeft) || rect.Left < 0 || rect.Top < 0) return;
+  if (!Place(system, x, y, rect, topLeft, KindOf(look), index) || rect.Left < 0 || rect.Top < 0) return;
 
   const auto stop = [](HRESULT result) { return Basic->CheckResult(result); };
   TSurfaceLock sourceLock(*source, stop);
@@ -76,7 +89,7 @@ void TSystem::ClipToScreen(std::int32_t& x, std::int32_t& y, TRect& rect, bool t
 
 void TSystem::Blit(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft) {
   TSurface* source = Sheet(surfaceIndex);
-  if (!source || !Basic->BackBuffer || !Place(*this, x, y, rect, topLeft)) return;
+  if (!source || !Basic->BackBuffer || !Place(*this, x, y, rect, topLeft, TBlitKind::Keyed, surfaceIndex)) return;
   HRESULT result;
   do {
     result = Basic->BackBuffer->BltFast(x, y, source, &rect, BltFastSrcColorKey | BltFastWait);

@@ -105,8 +105,12 @@ void HandleCursor(TSystem& g, TPoint oldScroll) {
 }  // namespace
 
 void FrameUpdate() {
+  GameSystem->DrawScene();
+  FrameOverScene();
+}
+
+void FrameOverScene() {
   TSystem& g = *GameSystem;
-  g.DrawScene();
   const TPoint mouse = GetCursorPos();
   const TPoint oldScroll{g.ScrollX, g.ScrollY};
   // A pointer out on the desktop, or over an inactive window, is not pushing at our edges.
@@ -125,6 +129,7 @@ void FrameUpdate() {
   } else {
     HandleCursor(g, oldScroll);
   }
+  g.SceneOverlaid();
   if (Basic) Basic->PresentFrame();
 }
 

@@ -7,3 +7,5 @@ void GameFrame();
 void WorldStep();
 // The visible half: scene, scrolling, cursor, editing, selection, move orders, presentation.
 void FrameUpdate();
+// FrameUpdate after the scene is drawn: all but the scene.
+void FrameOverScene();

@@ -9,8 +9,40 @@
 #include "world/Person.h"
 #include "world/Sprites.h"
 
+class TKeptScene;
+
+// How a blitter copies a picture: colour-keyed as it is, or in one of the software looks.
+enum class TBlitKind : std::int32_t { Keyed, ScreenDoor, Half, ThreeQuarter };
+
+// A picture as a blitter places it: cut to the screen, (X, Y) its top-left corner there;
+// Whole is its rectangle on the sheet before the cut.
+struct TPlacedPicture {
+  TBlitKind Kind;
+  std::int32_t SurfaceIndex;
+  std::int32_t X, Y;
+  TRect Source;
+  TRect Whole;
+  std::int32_t Width() const { return Source.Right - Source.Left; }
+  std::int32_t Height() const { return Source.Bottom - Source.Top; }
+  // Where the whole picture's top-left corner lies, on the screen or off it.
+  TPoint Origin() const { return {X - (Source.Left - Whole.Left), Y - (Source.Top - Whole.Top)}; }
+  friend bool operator==(const TPlacedPicture&, const TPlacedPicture&) = default;
+};
+
+// Told of every picture a blitter is about to copy; false leaves the picture undrawn.
+class TBlitWatch {
+ public:
+  virtual ~TBlitWatch() = default;
+  virtual bool Placed(const TPlacedPicture& picture) = 0;
+};
+
 class TSystem {
  public:
+  TSystem();
+  ~TSystem();
+  TSystem(const TSystem&) = delete;
+  TSystem& operator=(const TSystem&) = delete;
+
   void SelectNext();
 
   // With topLeft false (x, y) is the picture's bottom centre; afterwards it is the top-left
@@ -21,7 +53,18 @@ class TSystem {
   void BlitScreenDoor(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft);
   void BlitHalf(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft);
   void BlitThreeQuarter(std::int32_t x, std::int32_t y, std::int32_t surfaceIndex, TRect rect, bool topLeft);
+  // This frame's scene into the back buffer: with KeepScene, the last frame's kept scene with
+  // only what changed painted again; else, and whenever the kept one cannot be trusted, afresh.
   void DrawScene();
+  // Cleared and painted whole, touching nothing kept.
+  void DrawFreshScene();
+  // Everything the frame draws over the scene is on the back buffer now.
+  void SceneOverlaid();
+
+  bool KeepScene = true;
+  // Sees the blitters' pictures while set (the kept scene records and replays through it).
+  TBlitWatch* Watch = nullptr;
+  std::unique_ptr<TKeptScene> Kept;
 
   bool FreeView = false;
   std::int32_t ViewX = 0;

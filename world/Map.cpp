@@ -1,6 +1,9 @@
 #include "world/Map.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/ExeFolder.h"
@@ -64,39 +67,51 @@ void TMap::Generate() {
     }
 }
 
-std::uint8_t TMap::GetCell(int layer, std::int32_t x, std::int32_t y) const {
-  if (!OnMap(x, y)) return 0;
-  if (layer == Terrain) {
-    std::uint8_t kind = Cells[Index(Terrain, x, y)];
-    if (kind > 5) kind = FallbackKind;
-    const std::uint8_t h = Cells[Index(Height, x, y)];
-    auto tile = static_cast<std::uint8_t>(kind * 4);
-    if (OnMap(x, y - 1) && Cells[Index(Height, x, y - 1)] != h) tile += 1;
-    if (OnMap(x + 1, y) && Cells[Index(Height, x + 1, y)] != h) tile += 2;
-    return tile;
-  }
-  if (layer < 0 || layer >= CellLayers) return 0;
-  return Cells[Index(layer, x, y)];
-}
-
 void TMap::SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value) {
   if (!OnMap(x, y) || layer < 0 || layer >= CellLayers) return;
   Cells[Index(layer, x, y)] = value;
 }
 
 void TMap::ClearLight() {
-  for (std::size_t i = Light; i < MapBytes; i += CellLayers) Cells[i] = 0;
+  // Every fifth byte: eight cells' bytes hold the pattern five times in five words, so the
+  // grid is cleared a word at a time with five masks.
+  constexpr std::size_t Words = CellLayers, Span = 8 * Words;
+  static_assert(MapBytes % Span == 0);
+  constexpr auto keep = [] {
+    std::array<std::uint64_t, Words> masks{};
+    for (std::size_t w = 0; w < Words; ++w) {
+      std::array<std::uint8_t, 8> bytes{};
+      for (std::size_t b = 0; b < 8; ++b) bytes[b] = (8 * w + b) % CellLayers == Light ? 0x00 : 0xFF;
+      masks[w] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return masks;
+  }();
+  for (std::size_t i = 0; i < MapBytes; i += Span)
+    for (std::size_t w = 0; w < Words; ++w) {
+      std::uint64_t word;
+      std::memcpy(&word, &Cells[i + 8 * w], 8);
+      word &= keep[w];
+      std::memcpy(&Cells[i + 8 * w], &word, 8);
+    }
 }
 
 void TMap::LightArea(std::int32_t x, std::int32_t y, std::int32_t radius) {
-  const std::int64_t bright = BrightLimit(radius);
-  const std::int64_t dim = static_cast<std::int64_t>(radius) * radius - 5;
-  for (int cy = 0; cy < MapSize; ++cy) {
-    const std::int64_t dy = static_cast<std::int64_t>(cy) - y;
-    for (int cx = 0; cx < MapSize; ++cx) {
-      const std::int64_t dx = static_cast<std::int64_t>(cx) - x;
+  // Beyond a million cells the reach is all the same to a 100 x 100 grid, and the squares stay
+  // far inside 64 bits.
+  const std::int64_t reach = std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(radius)), 1 << 20);
+  const std::int64_t bright = BrightLimit(reach);
+  const std::int64_t dim = reach * reach - 5;
+  // Both limits lie within reach squared, so nothing outside the box around (x, y) is lit.
+  const std::int64_t left = std::max<std::int64_t>(0, std::int64_t{x} - reach);
+  const std::int64_t right = std::min<std::int64_t>(MapSize - 1, std::int64_t{x} + reach);
+  const std::int64_t top = std::max<std::int64_t>(0, std::int64_t{y} - reach);
+  const std::int64_t bottom = std::min<std::int64_t>(MapSize - 1, std::int64_t{y} + reach);
+  for (std::int64_t cy = top; cy <= bottom; ++cy) {
+    const std::int64_t dy = cy - y;
+    for (std::int64_t cx = left; cx <= right; ++cx) {
+      const std::int64_t dx = cx - x;
       const std::int64_t d = dx * dx + dy * dy;
-      const std::size_t cell = Index(0, cx, cy);
+      const std::size_t cell = Index(0, static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
       if (d <= bright) {
         Cells[cell + Light] = 2;
         Cells[cell + Explored] = 1;

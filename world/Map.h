@@ -68,3 +68,19 @@ class TMap {
 
   std::array<std::uint8_t, MapBytes> Cells{};
 };
+
+// Inline: the scene asks for several layers of every cell it shows, every frame.
+inline std::uint8_t TMap::GetCell(int layer, std::int32_t x, std::int32_t y) const {
+  if (!OnMap(x, y)) return 0;
+  if (layer == Terrain) {
+    std::uint8_t kind = Cells[Index(Terrain, x, y)];
+    if (kind > 5) kind = FallbackKind;
+    const std::uint8_t h = Cells[Index(Height, x, y)];
+    auto tile = static_cast<std::uint8_t>(kind * 4);
+    if (OnMap(x, y - 1) && Cells[Index(Height, x, y - 1)] != h) tile += 1;
+    if (OnMap(x + 1, y) && Cells[Index(Height, x + 1, y)] != h) tile += 2;
+    return tile;
+  }
+  if (layer < 0 || layer >= CellLayers) return 0;
+  return Cells[Index(layer, x, y)];
+}

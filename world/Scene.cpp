@@ -1,26 +1,33 @@
-// The scene into the back buffer: cleared, then painted through the blitters.
+// The scene into the back buffer: kept from the last frame and patched, or cleared and painted
+// whole through the blitters.
 #include "media/DDUtils.h"
+#include "world/BlitPainter.h"
 #include "world/GameSystem.h"
 #include "world/Host.h"
-#include "world/ScenePainter.h"
+#include "world/KeptScene.h"
 
-namespace {
-class TBlitPainter final : public TScenePainter {
- public:
-  void Terrain(TTile& tile, const TPoint& anchor, TLook look) override {
-    if (look == TLook::Full)
-      tile.Draw(anchor);
-    else
-      tile.DrawShaded(anchor, look == TLook::Half);
-  }
-  void Person(TPerson& person, const TPoint& anchor) override { person.Draw(anchor); }
-  void SeeThrough(TPerson& person, const TPoint& anchor) override { person.DrawSeeThrough(anchor); }
-};
-}  // namespace
+TSystem::TSystem() : Kept(std::make_unique<TKeptScene>()) {}
+
+TSystem::~TSystem() = default;
 
 void TSystem::DrawScene() {
+  if (KeepScene) {
+    Kept->Draw(*this);
+    return;
+  }
+  Kept->Overlaid(*this);
+  Kept->Forget();
+  DrawFreshScene();
+}
+
+void TSystem::DrawFreshScene() {
   if (!Basic || !Basic->BackBuffer || !Map) return;
+  TBlitWatch* const watch = Watch;
+  Watch = nullptr;
   ClearSurface(Basic->BackBuffer, 0);
   TBlitPainter painter;
   PaintScene(*this, painter);
+  Watch = watch;
 }
+
+void TSystem::SceneOverlaid() { Kept->Overlaid(*this); }

@@ -13,6 +13,9 @@ enum class TLook { Full, ThreeQuarter, Half };
 class TScenePainter {
  public:
   virtual ~TScenePainter() = default;
+  // Before each cell of the view, seen or not, with its height-0 anchor; what follows until the
+  // next cell is that cell's turn.
+  virtual void EnterCell(TPoint /*cell*/, TPoint /*anchor*/) {}
   virtual void Terrain(TTile& tile, const TPoint& anchor, TLook look) = 0;
   // In its cell's turn, so terrain further forward covers it.
   virtual void Person(TPerson& person, const TPoint& anchor) = 0;

@@ -146,6 +146,7 @@ void PaintScene(TSystem& g, TScenePainter& painter) {
 
   TDrawList drawn;
   ForEachViewCell(view, [&](TPoint cell, TPoint anchor) {
+    painter.EnterCell(cell, anchor);
     const std::uint8_t light = g.Map->GetCell(Light, cell.X, cell.Y);
     if (light == 0 && g.Map->GetCell(Explored, cell.X, cell.Y) == 0) return;  // never seen
     PaintColumn(g, painter, cell, anchor, light);

@@ -5,7 +5,7 @@
 #include "display/BlitKernels.h"
 #include "display/SurfaceLock.h"
 
-std::vector<TWrittenRun> WrittenRuns(const std::vector<TPlacedPicture>& pictures, TSurface& back, TSurface& sheet) {
+std::vector<TWrittenRun> WrittenRuns(const std::vector<TCoveredPicture>& pictures, TSurface& back, TSurface& sheet) {
   TSurfaceDesc d;
   back.GetSurfaceDesc(d);
   const TSurfaceLock sheetLock(sheet);

@@ -10,7 +10,7 @@
 class TSurface;
 
 // A picture after the game's placement: its top-left on the screen and its rectangle on the sheet.
-struct TPlacedPicture {
+struct TCoveredPicture {
   std::int32_t X, Y;
   TRect From;
   bool ScreenDoor;
@@ -22,4 +22,4 @@ struct TWrittenRun {
 
 // Only pixels on both surfaces, only the sheet's non-zero ones (the key), and for the
 // see-through pass only the screen door's; 16-bit surfaces.
-std::vector<TWrittenRun> WrittenRuns(const std::vector<TPlacedPicture>& pictures, TSurface& back, TSurface& sheet);
+std::vector<TWrittenRun> WrittenRuns(const std::vector<TCoveredPicture>& pictures, TSurface& back, TSurface& sheet);

@@ -81,7 +81,7 @@ class TCoverPainter final : public TScenePainter {
     std::int32_t X, Y, W, H;
   };
   std::vector<TArea> Areas;
-  std::vector<TPlacedPicture> Pictures;  // the same, with where on the sheet each comes from
+  std::vector<TCoveredPicture> Pictures;  // the same, with where on the sheet each comes from
 
   void Terrain(TTile& tile, const TPoint& anchor, TLook) override { Add(anchor, tile.SourceRect, false); }
   void Person(TPerson& person, const TPoint& anchor) override {

@@ -9,6 +9,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/ExeFolder.h"
+#include "platform/HostExit.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
@@ -128,7 +129,7 @@ int TApplication::Run() {
     MainForm.reset();
   }
   SDL_Quit();
-  return ExitCode;
+  return HostExit(ExitCode);
 }
 
 void TApplication::Dispatch(const SDL_Event& event) {

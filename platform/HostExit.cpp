@@ -1,0 +1,3 @@
+#include "platform/HostExit.h"
+
+int HostExit(int code) { return code; }

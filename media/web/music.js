@@ -67,6 +67,8 @@ function VelmoraMusic(audio, master) {
   }
 
   return {
+    // Everything the synthesizer plays passes here on its way to the master.
+    output: gate,
     load(bytes) {
       if (!synth) synth = makeSynth();
       synth.catch(() => {});

@@ -1,4 +1,4 @@
-// Browser forms of two waits the desktop code makes through SDL; linked with --js-library.
+// The page as the game's screen, for SDL's emscripten driver; linked with --js-library.
 mergeInto(LibraryManager.library, {
   // SDL gives the page control back after every present with a zero sleep. Here it lasts until
   // the page's next animation frame, the browser's vertical blank: a present then blocks as a
@@ -11,8 +11,14 @@ mergeInto(LibraryManager.library, {
       else safeSetTimeout(wakeUp, ms);
     });
   },
-  // Full screen for a page is the whole browser window, which the page fills already (it scales
-  // the canvas, index.html); the monitor itself is never taken over.
+  // The screen is the canvas, at the game's own size: full screen fills it exactly, and the page
+  // scales it to the browser window (page.js) as a monitor scales a smaller mode. The monitor
+  // itself is never taken over.
+  emscripten_get_screen_size: function(width, height) {
+    const canvas = Module['canvas'];
+    HEAP32[width >> 2] = canvas.width;
+    HEAP32[height >> 2] = canvas.height;
+  },
   emscripten_request_fullscreen_strategy: function(target, deferUntilInEventHandler, strategy) {
     return 0;
   },

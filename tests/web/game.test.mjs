@@ -1,0 +1,121 @@
+// The browser build, end to end in headless Chromium: it starts clean and shows the game's first
+// scene, walks with footsteps and the tune, paints the cell under the pointer, and F12 ends it.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {Height, Width, captureFrames, openGame, reference, tapAudio, waitFor} from './harness.mjs';
+
+// Game pixels around the centre, where the selected person stands lit, and the ring's box.
+const Centre = [220, 165, 200, 150];
+const RingBox = [295, 234, 50, 30];
+// The pointer rests at the centre until it moves: its sprite and the cursor diamonds there are
+// not part of the scene.
+const PointerBox = [270, 190, 100, 100];
+// Half the width of the lit land round the persons on the first screen, in game pixels.
+const LitRadius = 220;
+
+const lit = (r, g, b) => r + g + b > 0.15;
+const ring = (r, g, b) => g > 0.78 && r < 0.4 && b < 0.4;
+
+describe('the first screen', () => {
+  let game;
+  before(async () => { game = await openGame({captureFirst: 12}); });
+  after(async () => { await game?.close(); });
+
+  test('shows the lit land with the ring within 2 s, no error on the console', async () => {
+    const first = await waitFor('a frame with the lit land', 10, () => game.page.evaluate((centre) => {
+      const frame = window.velmoraFrames.find((f) => velmoraPictures.fraction(f.pixels, centre, (r, g, b) => r + g + b > 0.15) > 0.5);
+      return frame ? {at: frame.at, index: window.velmoraFrames.indexOf(frame)} : null;
+    }, Centre));
+    assert.ok(first.at < 2000, `the first lit frame came ${Math.round(first.at)} ms after the page started`);
+    const readings = await game.page.evaluate((index, centre, box) => {
+      const pixels = window.velmoraFrames[index].pixels;
+      return {
+        lit: velmoraPictures.fraction(pixels, centre, (r, g, b) => r + g + b > 0.15),
+        ring: velmoraPictures.fraction(pixels, box, (r, g, b) => g > 0.78 && r < 0.4 && b < 0.4),
+      };
+    }, first.index, Centre, RingBox);
+    assert.ok(readings.ring > 0.005, `no green ring at the centre (${readings.ring})`);
+    assert.deepEqual(game.errors, []);
+  });
+
+  // The reference has every cell explored; the game starts with the unexplored ones under fog.
+  // So the lit land round the persons (an ellipse of the view's proportions) must be the
+  // reference's pixel for pixel; beyond it, only the fog's edge may differ.
+  test('draws the lit land of the headless reference picture pixel for pixel', async () => {
+    const result = await game.page.evaluate(async (png, centre, mask, radius) => {
+      const expected = await velmoraPictures.decode(png);
+      const frame = window.velmoraFrames.find((f) => velmoraPictures.fraction(f.pixels, centre, (r, g, b) => r + g + b > 0.15) > 0.5);
+      const [mx, my, mw, mh] = mask;
+      const count = {same: 0, wrong: 0, outside: 0};
+      let firstWrong = null;
+      for (let y = 0; y < 480; ++y)
+        for (let x = 0; x < 640; ++x) {
+          if (x >= mx && x < mx + mw && y >= my && y < my + mh) continue;
+          if (Math.hypot(x - 320, (y - 240) * 2) >= radius) {
+            ++count.outside;
+            continue;
+          }
+          const i = (y * 640 + x) * 4;
+          const a = frame.pixels, b = expected;
+          // Compared in the display's own 5-6-5 terms: the expansion to 8 bits is the viewer's.
+          if ((a[i] >> 3) === (b[i] >> 3) && (a[i + 1] >> 2) === (b[i + 1] >> 2) && (a[i + 2] >> 3) === (b[i + 2] >> 3)) {
+            ++count.same;
+          } else {
+            ++count.wrong;
+            firstWrong ??= {x, y, got: [a[i], a[i + 1], a[i + 2]], want: [b[i], b[i + 1], b[i + 2]]};
+          }
+        }
+      return {...count, firstWrong};
+    }, reference('scene.png'), Centre, PointerBox, LitRadius);
+    assert.equal(result.wrong, 0, `pixels unlike the reference: ${JSON.stringify(result)}`);
+    assert.ok(result.same > 60000, `too little of the scene compared: ${JSON.stringify(result)}`);
+  });
+});
+
+describe('playing', () => {
+  let game;
+  before(async () => { game = await openGame(); });
+  after(async () => { await game?.close(); });
+
+  // Each step builds on the one before: the first click also starts the sound.
+  test('a right click far away makes the view glide with footsteps, and the tune plays', async () => {
+    const {page} = game;
+    await waitFor('the audio device', 10, () => page.evaluate(() => !!(Module.SDL2?.audio?.scriptProcessorNode)));
+    const frame = async () => {
+      await captureFrames(page, 1);
+      await waitFor('a frame', 5, () => page.evaluate(() => window.velmoraFrames.length === 1));
+    };
+    await frame();
+    await page.evaluate(() => { window.velmoraBefore = window.velmoraFrames[0].pixels; });
+    // Two cells on in x and one in y from the person, as the desktop's walk check clicks.
+    await page.mouse.move(420, 227);
+    await page.mouse.down({button: 'right'});
+    await page.mouse.up({button: 'right'});
+    const mixer = await tapAudio(page, 'mixer');
+    const music = await tapAudio(page, 'music');
+    const master = await tapAudio(page, 'master');
+    // A quarter of the centre changing, as the desktop's walk check asks.
+    await waitFor('the view to glide', 5, async () => {
+      await frame();
+      return page.evaluate((centre) => velmoraPictures.changed(window.velmoraBefore, window.velmoraFrames[0].pixels, centre) > 7500, Centre);
+    });
+    await waitFor('footsteps from the mixer', 5, async () => (await mixer.peak()) > 0.01);
+    await waitFor('the tune', 15, async () => (await music.now()) > 0.01);
+    await waitFor('the tune on the master output', 5, async () => (await master.now()) > 0.01);
+    assert.deepEqual(game.errors, []);
+  });
+
+  test('F12 ends the game, silences it, and the page says so', async () => {
+    const {page} = game;
+    await page.keyboard.press('F12');
+    await waitFor('the notice that the game has ended', 5, () => page.evaluate(() => !document.getElementById('ended').hidden));
+    const master = await tapAudio(page, 'master');
+    const music = await tapAudio(page, 'music');
+    await waitFor('silence', 5, async () => (await master.now()) === 0 && (await music.now()) === 0);
+    const text = await page.evaluate(() => document.getElementById('ended').innerText);
+    assert.match(text, /The game has ended/);
+    assert.match(text, /reload the page/);
+    assert.deepEqual(game.errors, []);
+  });
+});

@@ -6,6 +6,7 @@
 
 function VelmoraMusic(audio, master) {
   const SoundFont = 'TimGM6mb.sf2';
+  const SynthDelay = 1000;  // ms
   const tunes = new Map();
   let nextNumber = 1;
   let wanted = null;    // {number, plays} the game asked for, or null after Stop
@@ -41,6 +42,13 @@ function VelmoraMusic(audio, master) {
     return made;
   }
 
+  function prepare() {
+    if (synth) return;
+    synth = makeSynth();
+    synth.catch(() => {});
+    settle();
+  }
+
   // Brings the synthesizer to what the game asked for last; one change at a time.
   function settle() {
     queue = queue.then(async () => {
@@ -70,8 +78,9 @@ function VelmoraMusic(audio, master) {
     // Everything the synthesizer plays passes here on its way to the master.
     output: gate,
     load(bytes) {
-      if (!synth) synth = makeSynth();
-      synth.catch(() => {});
+      // Fetched once the first frames are up (or at the first click or key, if sooner): the
+      // soundfont is six times the rest of the page.
+      if (!synth) setTimeout(prepare, SynthDelay);
       const number = nextNumber++;
       tunes.set(number, bytes);
       return number;
@@ -95,6 +104,7 @@ function VelmoraMusic(audio, master) {
     },
     // The first click or key: the audio context runs from now on.
     start() {
+      prepare();
       settle();
     },
   };

@@ -119,3 +119,64 @@ describe('playing', () => {
     assert.deepEqual(game.errors, []);
   });
 });
+
+describe('pointer picking in a scaled page', () => {
+  // 1300 x 1000: the game at twice its size, 10 px in from the left and 20 from the top.
+  const scale = 2, left = 10, top = 20;
+  const Cell = [190, 194, 100, 80];
+  let game;
+  before(async () => { game = await openGame({width: 1300, height: 1000}); });
+  after(async () => { await game?.close(); });
+
+  test('a digit held with the pointer at a point paints the cell under that point', async () => {
+    const {page} = game;
+    const point = {x: 240, y: 260};
+    await waitFor('the lit land', 10, async () => {
+      await captureFrames(page, 1);
+      await waitFor('a frame', 5, () => page.evaluate(() => window.velmoraFrames.length === 1));
+      return page.evaluate((centre) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, centre, (r, g, b) => r + g + b > 0.15) > 0.5, Centre);
+    });
+    await page.mouse.move(left + scale * point.x + scale / 2, top + scale * point.y + scale / 2);
+    // The pointer's diamonds settle on the cell first: the paint is then all that changes.
+    const frame = async () => {
+      await captureFrames(page, 1);
+      await waitFor('a frame', 5, () => page.evaluate(() => window.velmoraFrames.length === 1));
+    };
+    await waitFor('the pointer to settle on the cell', 5, async () => {
+      await frame();
+      return page.evaluate((cell) => {
+        const now = window.velmoraFrames[0].pixels;
+        const settled = window.velmoraSettle && velmoraPictures.changed(window.velmoraSettle, now, cell) === 0;
+        window.velmoraSettle = now;
+        return settled;
+      }, Cell);
+    });
+    await page.keyboard.down('5');
+    let painted;
+    try {
+      painted = await waitFor('the paint', 5, async () => {
+        await frame();
+        return page.evaluate((cell) => {
+          const before = window.velmoraSettle, now = window.velmoraFrames[0].pixels;
+          if (velmoraPictures.changed(before, now, cell) < 200) return null;
+          const box = {left: 640, top: 480, right: -1, bottom: -1};
+          for (let y = 0; y < 480; ++y)
+            for (let x = 0; x < 640; ++x) {
+              const i = (y * 640 + x) * 4;
+              if (before[i] === now[i] && before[i + 1] === now[i + 1] && before[i + 2] === now[i + 2]) continue;
+              box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+              box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+            }
+          return box;
+        }, Cell);
+      });
+    } finally {
+      await page.keyboard.up('5');
+    }
+    // One cell's top, and the point inside it: the page's pointer reached the game's pixel.
+    assert.ok(painted.right - painted.left < 100 && painted.bottom - painted.top < 100, `more than a cell: ${JSON.stringify(painted)}`);
+    assert.ok(painted.left <= point.x && point.x <= painted.right && painted.top <= point.y && point.y <= painted.bottom,
+              `the paint ${JSON.stringify(painted)} is not under ${JSON.stringify(point)}`);
+    assert.deepEqual(game.errors, []);
+  });
+});

@@ -10,7 +10,7 @@ import {fileURLToPath} from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, '../..');
-export const siteDir = process.env.VELMORA_SITE || path.join(sourceDir, 'build-web/site');
+const defaultSite = path.join(sourceDir, 'build-web/site');
 const require = createRequire(path.join(sourceDir, 'web/package.json'));
 const puppeteer = require('puppeteer-core');
 
@@ -42,6 +42,7 @@ async function freePort() {
 
 export async function serveSite() {
   const port = await freePort();
+  const siteDir = process.env.VELMORA_SITE || defaultSite;
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
                        {stdio: 'ignore'});
   const url = `http://127.0.0.1:${port}/`;

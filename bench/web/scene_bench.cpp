@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include "app/HeadlessHost.h"
@@ -12,7 +13,8 @@
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 
-int main() {
+namespace {
+void Run() {
   THeadlessHost host;
   KeyTableReset();
   RandSeed();
@@ -34,5 +36,15 @@ int main() {
   std::sort(batches.begin(), batches.end());
   std::printf("DrawScene_us %.1f\n", batches[batches.size() / 2]);
   DestroyWorld();
+}
+}  // namespace
+
+int main() {
+  try {
+    Run();
+  } catch (const std::exception& error) {
+    std::printf("failed: %s\n", error.what());
+    return 1;
+  }
   return 0;
 }

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {Height, Width, captureFrames, openGame, reference, tapAudio, waitFor} from './harness.mjs';
+import {nextFrame, openGame, reference, tapAudio, waitFor, waitForLitLand} from './harness.mjs';
 
 // Game pixels around the centre, where the selected person stands lit, and the ring's box.
 const Centre = [220, 165, 200, 150];
@@ -14,8 +14,8 @@ const PointerBox = [270, 190, 100, 100];
 // Half the width of the lit land round the persons on the first screen, in game pixels.
 const LitRadius = 220;
 
-const lit = (r, g, b) => r + g + b > 0.15;
-const ring = (r, g, b) => g > 0.78 && r < 0.4 && b < 0.4;
+// The tests' readings run in the page (window.velmoraPictures): lit land is r + g + b > 0.15,
+// the ring's green g > 0.78 with r and b under 0.4, as the desktop's end-to-end checks read them.
 
 describe('the first screen', () => {
   let game;
@@ -83,10 +83,7 @@ describe('playing', () => {
   test('a right click far away makes the view glide with footsteps, and the tune plays', async () => {
     const {page} = game;
     await waitFor('the audio device', 10, () => page.evaluate(() => !!(Module.SDL2?.audio?.scriptProcessorNode)));
-    const frame = async () => {
-      await captureFrames(page, 1);
-      await waitFor('a frame', 5, () => page.evaluate(() => window.velmoraFrames.length === 1));
-    };
+    const frame = () => nextFrame(page);
     await frame();
     await page.evaluate(() => { window.velmoraBefore = window.velmoraFrames[0].pixels; });
     // Two cells on in x and one in y from the person, as the desktop's walk check clicks.
@@ -132,18 +129,11 @@ describe('pointer picking in a scaled page', () => {
     const {page} = game;
     // Lit land well left of the persons, who walk about on their own near the centre.
     const point = {x: 160, y: 330};
-    await waitFor('the lit land', 10, async () => {
-      await captureFrames(page, 1);
-      await waitFor('a frame', 5, () => page.evaluate(() => window.velmoraFrames.length === 1));
-      return page.evaluate((centre) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, centre, (r, g, b) => r + g + b > 0.15) > 0.5, Centre);
-    });
+    await waitForLitLand(page, Centre);
     const Cell = [point.x - 50, point.y - 66, 100, 80];
     await page.mouse.move(left + scale * point.x + scale / 2, top + scale * point.y + scale / 2);
     // The pointer's diamonds settle on the cell first: the paint is then all that changes.
-    const frame = async () => {
-      await captureFrames(page, 1);
-      await waitFor('a frame', 5, () => page.evaluate(() => window.velmoraFrames.length === 1));
-    };
+    const frame = () => nextFrame(page);
     await waitFor('the pointer to settle on the cell', 5, async () => {
       await frame();
       return page.evaluate((cell) => {
@@ -180,6 +170,21 @@ describe('pointer picking in a scaled page', () => {
     console.log('the paint round', JSON.stringify(point), JSON.stringify(change));
     assert.ok(Math.abs(change.x - point.x) < 45 && Math.abs(change.y - point.y) < 23,
               `the paint centres at (${change.x}, ${change.y}), off the cell under ${JSON.stringify(point)}`);
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+describe('Escape', () => {
+  let game;
+  before(async () => { game = await openGame(); });
+  after(async () => { await game?.close(); });
+
+  test('ends the game as F12 does', async () => {
+    const {page} = game;
+    await waitForLitLand(page, Centre);
+    await page.keyboard.press('Escape');
+    await waitFor('the notice that the game has ended', 5, () => page.evaluate(() => !document.getElementById('ended').hidden));
+    assert.match(await page.evaluate(() => document.getElementById('ended-why').textContent), /F12 or Escape/);
     assert.deepEqual(game.errors, []);
   });
 });

@@ -143,6 +143,20 @@ export async function captureFrames(page, count) {
   await page.evaluate((n) => { window.velmoraFrames = []; window.velmoraCapture = n; }, count);
 }
 
+// The next frame presented, copied into window.velmoraFrames[0].
+export async function nextFrame(page) {
+  await captureFrames(page, 1);
+  await waitFor('a frame', 5, () => page.evaluate(() => window.velmoraFrames.length === 1));
+}
+
+// Waits for a frame whose box shows mostly lit land (r + g + b above 0.15).
+export async function waitForLitLand(page, box) {
+  await waitFor('the lit land', 10, async () => {
+    await nextFrame(page);
+    return page.evaluate((b) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, b, (r, g, bl) => r + g + bl > 0.15) > 0.5, box);
+  });
+}
+
 export function reference(name) {
   return readFileSync(path.join(sourceDir, 'tests/reference', name)).toString('base64');
 }

@@ -90,6 +90,7 @@ describe('playing', () => {
     await page.mouse.move(420, 227);
     await page.mouse.down({button: 'right'});
     await page.mouse.up({button: 'right'});
+    const clicked = Date.now();
     const mixer = await tapAudio(page, 'mixer');
     const music = await tapAudio(page, 'music');
     const master = await tapAudio(page, 'master');
@@ -100,6 +101,7 @@ describe('playing', () => {
     });
     await waitFor('footsteps from the mixer', 5, async () => (await mixer.peak()) > 0.01);
     await waitFor('the tune', 15, async () => (await music.now()) > 0.01);
+    console.log(`the tune sounded ${Date.now() - clicked} ms after the first click; footsteps peak RMS ${(await mixer.peak()).toFixed(3)}`);
     await waitFor('the tune on the master output', 5, async () => (await master.now()) > 0.01);
     assert.deepEqual(game.errors, []);
   });

@@ -1,12 +1,18 @@
-// Runs the scene benchmark page (build-web*/bench/) in headless Chromium and the page start of
-// the game (build-web/site/), cold, and prints their figures:
-//   node bench/web/run.mjs [bench folder ...]
+// Runs the scene benchmark page (build-web*/bench/) in headless Chromium, then the game
+// (build-web/site/): its cold start and its frames per second; with --native, the desktop's
+// BM_DrawScene beside it as a ratio.
+//   node bench/web/run.mjs [--native build/velmora_bench] [bench folder ...]
+import {execFileSync} from 'node:child_process';
 import path from 'node:path';
 
 import {openGame, sourceDir, waitFor} from '../../tests/web/harness.mjs';
 
-const folders = process.argv.slice(2);
+const args = process.argv.slice(2);
+const nativeAt = args.indexOf('--native');
+const native = nativeAt >= 0 ? args.splice(nativeAt, 2)[1] : null;
+const folders = args;
 if (folders.length === 0) folders.push(path.join(sourceDir, 'build-web/bench'));
+const figures = [];
 for (const folder of folders) {
   process.env.VELMORA_SITE = folder;
   const game = await openGame();
@@ -15,7 +21,16 @@ for (const folder of folders) {
     return /DrawScene_us/.test(text) ? text.trim() : null;
   }));
   console.log(`${folder}: ${line}`);
+  figures.push(Number(line.split(' ')[1]));
   await game.close();
+}
+if (native) {
+  const out = execFileSync(native, ['--benchmark_filter=BM_DrawScene$', '--benchmark_repetitions=5',
+                                    '--benchmark_report_aggregates_only=true', '--benchmark_format=json'],
+                           {env: {...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}});
+  const median = JSON.parse(out).benchmarks.find((b) => b.aggregate_name === 'median');
+  const us = median.real_time * ({ns: 1e-3, us: 1, ms: 1e3}[median.time_unit]);
+  console.log(`native DrawScene_us ${us.toFixed(1)}; wasm / native: ${figures.map((f) => (f / us).toFixed(2)).join(', ')}`);
 }
 
 // Page start to the first presented frame, and to the first with the lit land, each in a fresh
@@ -31,3 +46,15 @@ for (let run = 0; run < 5; ++run) {
   await game.close();
 }
 console.log('page start to first frame / lit land, ms:', JSON.stringify(starts));
+
+// Frames the game presents in two seconds of play.
+{
+  const game = await openGame();
+  await waitFor('the game running', 20, () => game.page.evaluate(() => window.velmoraPresents > 30));
+  const count = () => game.page.evaluate(() => window.velmoraPresents);
+  const from = await count();
+  const start = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  console.log(`game frames per second: ${(((await count()) - from) * 1000 / (Date.now() - start)).toFixed(1)}`);
+  await game.close();
+}

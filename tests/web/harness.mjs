@@ -62,8 +62,10 @@ export async function serveSite() {
 function pageCapture() {
   window.velmoraFrames = [];
   window.velmoraCapture = 0;
+  window.velmoraPresents = 0;
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => {
+    ++window.velmoraPresents;
     const canvas = document.getElementById('canvas');
     if (window.velmoraCapture > 0 && canvas && canvas.width > 0) {
       const copy = new OffscreenCanvas(canvas.width, canvas.height);

@@ -88,6 +88,12 @@
     document.title = 'Velmora (ended)';
   }
 
+  // An exit while the program waits on the page (its message box) reaches the page as a rejected
+  // promise: that is the program's end, reported by onExit, not an error.
+  window.addEventListener('unhandledrejection', (event) => {
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
+
   window.Module = {
     canvas,
     audioContext: audio,

@@ -190,3 +190,22 @@ describe('Escape', () => {
     assert.deepEqual(game.errors, []);
   });
 });
+
+describe('an error at start', () => {
+  let game;
+  // The map cut to 100 bytes in the page's file system, as a damaged file would be.
+  const damaged = (script) => script.replace(/("filename":"\/Map\.Dat","start":0,"end":)[^}]+/, '$1100');
+  before(async () => { game = await openGame({rewrite: {'velmora.js': damaged}}); });
+  after(async () => { await game?.close(); });
+
+  test('is shown in the page\'s box; once it is closed the page says the game ended after an error', async () => {
+    const {page} = game;
+    const text = await waitFor('the message box', 10, () => page.evaluate(() =>
+      document.getElementById('box').hidden ? null : document.getElementById('box-text').textContent));
+    assert.match(text, /Map\.Dat.*damaged/);
+    await page.keyboard.press('Enter');
+    await waitFor('the notice that the game has ended', 5, () => page.evaluate(() => !document.getElementById('ended').hidden));
+    assert.match(await page.evaluate(() => document.getElementById('ended-why').textContent), /after an error/);
+    assert.deepEqual(game.errors, []);
+  });
+});

@@ -114,7 +114,8 @@ function pagePictures() {
   };
 }
 
-export async function openGame({width = Width, height = Height, captureFirst = 0} = {}) {
+// rewrite: {[file name]: (text) => text} applied to those files as the page loads them.
+export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}} = {}) {
   const site = await serveSite();
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -130,6 +131,15 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
   await page.evaluateOnNewDocument(pageCapture);
   await page.evaluateOnNewDocument(pagePictures);
   if (captureFirst > 0) await page.evaluateOnNewDocument((n) => { window.velmoraCapture = n; }, captureFirst);
+  if (Object.keys(rewrite).length > 0) {
+    await page.setRequestInterception(true);
+    page.on('request', async (request) => {
+      const name = new URL(request.url()).pathname.slice(1);
+      if (!rewrite[name]) return request.continue();
+      const original = await (await fetch(request.url())).text();
+      return request.respond({status: 200, contentType: 'text/javascript', body: rewrite[name](original)});
+    });
+  }
   await page.goto(site.url);
   return {
     page, errors, url: site.url,

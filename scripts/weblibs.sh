@@ -66,7 +66,10 @@ velmora_web_unpack() {
   local pkg=$1 work=$2
   local id
   id=$(velmora_web_source_id "$pkg")
-  (cd "$work" && apt-get source --download-only -qq "$pkg" >/dev/null &&
+  # As root apt cannot hand the download to its sandbox user in our folder, and says so.
+  local sandbox=()
+  [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+  (cd "$work" && apt-get source "${sandbox[@]}" --download-only -qq "$pkg" >/dev/null &&
      dpkg-source --no-check -x "$id.dsc" "src-$pkg" >/dev/null)
   echo "$work/src-$pkg"
 }

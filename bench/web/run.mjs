@@ -52,9 +52,17 @@ console.log('page start to first frame / lit land, ms:', JSON.stringify(starts))
   const game = await openGame();
   await waitFor('the game running', 20, () => game.page.evaluate(() => window.velmoraPresents > 30));
   const count = () => game.page.evaluate(() => window.velmoraPresents);
+  // The page's main thread: the game, SDL's mixer callback and the page (the synthesizer runs in
+  // the audio worklet's thread).
+  const session = await game.page.createCDPSession();
+  await session.send('Performance.enable');
+  const busy = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const from = await count();
+  const busyFrom = await busy();
   const start = Date.now();
   await new Promise((resolve) => setTimeout(resolve, 2000));
-  console.log(`game frames per second: ${(((await count()) - from) * 1000 / (Date.now() - start)).toFixed(1)}`);
+  const seconds = (Date.now() - start) / 1000;
+  console.log(`game frames per second: ${(((await count()) - from) / seconds).toFixed(1)}; ` +
+              `main thread busy ${(100 * ((await busy()) - busyFrom) / seconds).toFixed(0)} %`);
   await game.close();
 }

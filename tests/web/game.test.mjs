@@ -37,6 +37,8 @@ describe('the first screen', () => {
       };
     }, first.index, Centre, RingBox);
     assert.ok(readings.ring > 0.005, `no green ring at the centre (${readings.ring})`);
+    // No click or key yet: the sound waits for one, and the page says so.
+    assert.equal(await game.page.evaluate(() => document.getElementById('hint').hidden), false);
     assert.deepEqual(game.errors, []);
   });
 
@@ -99,6 +101,7 @@ describe('playing', () => {
       await frame();
       return page.evaluate((centre) => velmoraPictures.changed(window.velmoraBefore, window.velmoraFrames[0].pixels, centre) > 7500, Centre);
     });
+    assert.equal(await page.evaluate(() => document.getElementById('hint').hidden), true, 'the hint outlived the click');
     await waitFor('footsteps from the mixer', 5, async () => (await mixer.peak()) > 0.01);
     await waitFor('the tune', 15, async () => (await music.now()) > 0.01);
     console.log(`the tune sounded ${Date.now() - clicked} ms after the first click; footsteps peak RMS ${(await mixer.peak()).toFixed(3)}`);

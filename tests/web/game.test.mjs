@@ -106,6 +106,8 @@ describe('playing', () => {
     await waitFor('the tune', 15, async () => (await music.now()) > 0.01);
     console.log(`the tune sounded ${Date.now() - clicked} ms after the first click; footsteps peak RMS ${(await mixer.peak()).toFixed(3)}`);
     await waitFor('the tune on the master output', 5, async () => (await master.now()) > 0.01);
+    // Once, with the desktop's 10,000 repeats: 10,001 plays.
+    assert.deepEqual((await page.evaluate(() => window.velmoraTunePlays)).map(([, plays]) => plays), [10001]);
     assert.deepEqual(game.errors, []);
   });
 

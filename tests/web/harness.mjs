@@ -78,6 +78,28 @@ function pageCapture() {
   };
 }
 
+// Runs in the page before its own scripts: every start the game asks of the page's synthesizer
+// (media/web/music.js), as [tune number, plays], in window.velmoraTunePlays.
+function pageMusicRequests() {
+  window.velmoraTunePlays = [];
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      module = value;
+      const music = value && value.velmoraMusic;
+      if (!music || music.velmoraWatched) return;
+      const play = music.play.bind(music);
+      music.play = (number, plays) => {
+        window.velmoraTunePlays.push([number, plays]);
+        return play(number, plays);
+      };
+      music.velmoraWatched = true;
+    },
+  });
+}
+
 // Picture readings in the page, on frames as captured: {pixels} of Width x Height RGBA.
 function pagePictures() {
   const at = (pixels, x, y) => {
@@ -130,6 +152,7 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
   await page.setViewport({width, height});
   await page.evaluateOnNewDocument(pageCapture);
   await page.evaluateOnNewDocument(pagePictures);
+  await page.evaluateOnNewDocument(pageMusicRequests);
   if (captureFirst > 0) await page.evaluateOnNewDocument((n) => { window.velmoraCapture = n; }, captureFirst);
   if (Object.keys(rewrite).length > 0) {
     await page.setRequestInterception(true);

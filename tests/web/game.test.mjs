@@ -214,3 +214,25 @@ describe('an error at start', () => {
     assert.deepEqual(game.errors, []);
   });
 });
+
+describe('a soundfont that is no soundfont', () => {
+  let game;
+  before(async () => { game = await openGame({replace: {'TimGM6mb.sf2': {status: 200, body: 'not a soundfont'}}}); });
+  after(async () => { await game?.close(); });
+
+  test('leaves the game running and silent, as the desktop is without one', async () => {
+    const {page} = game;
+    await waitForLitLand(page, Centre);
+    // The synthesizer loads at the click at the latest; with the soundfont in, it has tried.
+    const fetched = ['TimGM6mb.sf2', 'js-synthesizer.min.js'].map((name) =>
+      page.waitForResponse((response) => response.url().endsWith('/' + name), {timeout: 10000}));
+    await page.mouse.click(320, 240);
+    const music = await tapAudio(page, 'music');
+    await Promise.all(fetched);
+    const presents = await page.evaluate(() => window.velmoraPresents);
+    await waitFor('frames going on', 5, async () => (await page.evaluate(() => window.velmoraPresents)) > presents + 60);
+    // Silence: FluidSynth's empty output measures about 2e-8 (below -150 dB), not the tune's 0.01 and more.
+    assert.ok((await music.peak()) < 1e-4, `the synthesizer sounded (${await music.peak()})`);
+    assert.deepEqual(game.errors.filter((e) => !/fluidsynth/i.test(e)), []);
+  });
+});

@@ -136,8 +136,9 @@ function pagePictures() {
   };
 }
 
-// rewrite: {[file name]: (text) => text} applied to those files as the page loads them.
-export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}} = {}) {
+// rewrite: {[file name]: (text) => text} applied to those files as the page loads them;
+// replace: {[file name]: {status, body}} served instead of those files.
+export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}, replace = {}} = {}) {
   const site = await serveSite();
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -154,10 +155,11 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
   await page.evaluateOnNewDocument(pagePictures);
   await page.evaluateOnNewDocument(pageMusicRequests);
   if (captureFirst > 0) await page.evaluateOnNewDocument((n) => { window.velmoraCapture = n; }, captureFirst);
-  if (Object.keys(rewrite).length > 0) {
+  if (Object.keys(rewrite).length + Object.keys(replace).length > 0) {
     await page.setRequestInterception(true);
     page.on('request', async (request) => {
       const name = new URL(request.url()).pathname.slice(1);
+      if (replace[name]) return request.respond({contentType: 'application/octet-stream', ...replace[name]});
       if (!rewrite[name]) return request.continue();
       const original = await (await fetch(request.url())).text();
       return request.respond({status: 200, contentType: 'text/javascript', body: rewrite[name](original)});

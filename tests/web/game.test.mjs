@@ -236,3 +236,31 @@ describe('a soundfont that is no soundfont', () => {
     assert.deepEqual(game.errors.filter((e) => !/fluidsynth/i.test(e)), []);
   });
 });
+
+describe('the page losing the focus', () => {
+  let game;
+  before(async () => { game = await openGame(); });
+  after(async () => { await game?.close(); });
+
+  test('pauses the game as the desktop\'s full screen does, and it comes back with its picture', async () => {
+    const {page} = game;
+    await waitForLitLand(page, Centre);
+    const counts = () => page.evaluate(() => ({ticks: window.velmoraTicks, presents: window.velmoraPresents}));
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    // The frames already under way end within a few of the browser's frames; then, over 30 more,
+    // the game presents none.
+    const ticks = async (n) => {
+      const from = (await counts()).ticks;
+      await waitFor(`${n} browser frames`, 5, async () => (await counts()).ticks >= from + n);
+      return counts();
+    };
+    const blurred = await ticks(10);
+    const paused = await ticks(30);
+    assert.equal(paused.presents - blurred.presents, 0, 'the game went on presenting without the focus');
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await waitFor('the game presenting again', 5, async () => (await counts()).presents >= paused.presents + 30);
+    // The surfaces it gave up are restored, the sprite sheet reloaded.
+    await waitForLitLand(page, Centre);
+    assert.deepEqual(game.errors, []);
+  });
+});

@@ -64,6 +64,13 @@ function pageCapture() {
   window.velmoraCapture = 0;
   window.velmoraPresents = 0;
   const request = window.requestAnimationFrame.bind(window);
+  // The browser's own frames, counted apart from the game's presents: a clock for "not presenting".
+  window.velmoraTicks = 0;
+  const tick = () => {
+    ++window.velmoraTicks;
+    request(tick);
+  };
+  request(tick);
   window.requestAnimationFrame = (callback) => {
     ++window.velmoraPresents;
     const canvas = document.getElementById('canvas');

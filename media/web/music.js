@@ -11,7 +11,7 @@ function VelmoraMusic(audio, master) {
   let nextNumber = 1;
   let wanted = null;    // {number, plays} the game asked for, or null after Stop
   let started = null;   // the number of the tune the synthesizer was last started on
-  let synth = null;     // a promise of the ready synthesizer; made at the first tune
+  let synth = null;     // a promise of the ready synthesizer (prepare)
   let queue = Promise.resolve();
   // Stop silences from the next rendered block; a new play opens it again.
   const gate = audio.createGain();
@@ -32,6 +32,8 @@ function VelmoraMusic(audio, master) {
       if (!response.ok) throw new Error(SoundFont + ': ' + response.status);
       return response.arrayBuffer();
     });
+    // Awaited below; until then a failed fetch must not count as an unhandled rejection.
+    font.catch(() => {});
     await script('js-synthesizer.min.js');
     await audio.audioWorklet.addModule('libfluidsynth-2.4.6.js');
     await audio.audioWorklet.addModule('js-synthesizer.worklet.min.js');

@@ -3,9 +3,10 @@
 'use strict';
 
 (() => {
-  const Width = 640;
-  const Height = 480;
   const canvas = document.getElementById('canvas');
+  // The game's screen size, as the build wrote it into the page: the screen SDL sees (screen.js).
+  const Width = canvas.width;
+  const Height = canvas.height;
   const hint = document.getElementById('hint');
 
   // The largest whole factor that fits, as the desktop's full screen does; a window smaller

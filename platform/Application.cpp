@@ -9,7 +9,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/ExeFolder.h"
-#include "platform/HostExit.h"
+#include "platform/HostLoop.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
@@ -117,6 +117,7 @@ int TApplication::Run() {
         }
       }
       if (done) SDL_WaitEventTimeout(nullptr, 100);
+      HostYield();
     }
   }
   if (MainForm) {

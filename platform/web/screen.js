@@ -5,6 +5,8 @@ mergeInto(LibraryManager.library, {
   // vsync'd one does on the desktop, and the frames follow requestAnimationFrame.
   emscripten_sleep__deps: ['$safeSetTimeout', '$callUserCallback'],
   emscripten_sleep: function(ms) {
+    // Marked for HostYield (platform/HostLoopWeb.cpp): the page has had control in this turn.
+    Module['velmoraYielded'] = true;
     Asyncify.handleSleep((wakeUp) => {
       // As safeSetTimeout does: the program's exit there is its end, not an error.
       if (ms === 0) requestAnimationFrame(() => callUserCallback(wakeUp));

@@ -1,3 +1,0 @@
-#include "platform/HostExit.h"
-
-int HostExit(int code) { return code; }

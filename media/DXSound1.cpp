@@ -37,7 +37,9 @@ int TDXSound::LoadWave(const std::string& fileName) {
     if (slot < 0) return -1;
     // DataSize is bounded by MaxWaveDataSize. A slot whose last load failed still holds that
     // block; this load replaces it.
-    WaveData[slot] = std::make_unique_for_overwrite<std::uint8_t[]>(layout->DataSize);
+    // Left uninitialised, the read fills it (the browser build's library has no
+    // make_unique_for_overwrite yet).
+    WaveData[slot] = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[layout->DataSize]);
     WaveSize[slot] = layout->DataSize;
     if (!file.ReadAt(layout->DataOffset, {WaveData[slot].get(), layout->DataSize})) return -1;
     format = layout->Format;

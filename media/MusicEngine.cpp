@@ -1,34 +1,19 @@
 #include "media/MusicEngine.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <climits>
 #include <filesystem>
 #include <system_error>
 
 #include "media/MidiCheck.h"
-#include "media/SynthLog.h"
+#include "media/MusicSynth.h"
 #include "platform/RegularFile.h"
 #include "platform/Ticks.h"
 
-namespace {
-bool IsFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
-}
-}  // namespace
-
 std::shared_ptr<TMusicSegment> TMusicSegment::Load(std::shared_ptr<TSoundDevice> device,
-                                                   std::vector<std::uint8_t> file) {
-  if (file.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+                                                   std::vector<std::uint8_t> file, const std::string& soundFont) {
   auto segment = std::make_shared<TMusicSegment>(std::move(device), nullptr, std::move(file));
-  SDL_RWops* bytes = SDL_RWFromConstMem(segment->File.data(), static_cast<int>(segment->File.size()));
-  if (bytes == nullptr) return nullptr;
-  segment->Tune = Mix_LoadMUSType_RW(bytes, MUS_MID, 1);
+  segment->Tune = LoadTune(segment->File, soundFont);
   if (segment->Tune == nullptr) return nullptr;
-  // Before the tune plays, with FluidSynth surely loaded by now.
-  QuietSynthWarnings();
   return segment;
 }
 
@@ -37,7 +22,7 @@ TMusicSegment::TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* mu
 
 TMusicSegment::~TMusicSegment() {
   // Freeing a playing tune halts it first, and it goes before the bytes it was made from.
-  Mix_FreeMusic(Tune);
+  if (Tune != nullptr) FreeTune(Tune);
 }
 
 int TMusicSegment::PlayCount() const {
@@ -53,16 +38,16 @@ std::shared_ptr<TMusicPerformance> TMusicPerformance::Create(const std::shared_p
 
 std::shared_ptr<TSegmentState> TMusicPerformance::PlaySegment(const TMusicSegment& segment) {
   const int plays = segment.PlayCount();
-  if (Mix_PlayMusic(segment.Music(), plays) != 0) return nullptr;
+  if (!PlayTune(segment.Music(), plays)) return nullptr;
   return std::make_shared<TSegmentState>(TSegmentState{plays, GetTickCount()});
 }
 
-void TMusicPerformance::Stop() { Mix_HaltMusic(); }
+void TMusicPerformance::Stop() { HaltTune(); }
 
 std::shared_ptr<TMusicLoader> TMusicLoader::Create(std::span<const char* const> soundFonts) {
   // The mixer plays silence with a missing soundfont rather than failing, so look first.
   for (const char* font : soundFonts)
-    if (font != nullptr && IsFile(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
+    if (font != nullptr && SoundFontExists(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
   return nullptr;
 }
 
@@ -82,7 +67,5 @@ std::shared_ptr<TMusicSegment> TMusicLoader::GetObject(const std::string& fileNa
   // file that is too large from one that just fits.
   auto file = ReadRegularFile(Directory + "/" + fileName, MaxMidiBytes + 1);
   if (!file || !CheckMidi(*file).Ok()) return nullptr;
-  // Debian's mixer has a default soundfont of its own; ours is set explicitly every time.
-  Mix_SetSoundFonts(Font.c_str());
-  return TMusicSegment::Load(performance.Device(), std::move(*file));
+  return TMusicSegment::Load(performance.Device(), std::move(*file), Font);
 }

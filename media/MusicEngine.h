@@ -10,14 +10,15 @@
 
 #include "media/SoundDevice.h"
 
-// The mixer's tune, opaque here so that users of the music player need no SDL.
+// The synthesizer's tune, opaque here so that users of the music player need no SDL.
 using Mix_Music = struct _Mix_Music;
 
 // One loaded MIDI file, ready to play on the device it was loaded for.
 class TMusicSegment {
  public:
-  // The mixer's tune made from `file` in memory; empty when the mixer refuses it.
-  static std::shared_ptr<TMusicSegment> Load(std::shared_ptr<TSoundDevice> device, std::vector<std::uint8_t> file);
+  // The synthesizer's tune made from `file` in memory with that soundfont; empty when it is refused.
+  static std::shared_ptr<TMusicSegment> Load(std::shared_ptr<TSoundDevice> device, std::vector<std::uint8_t> file,
+                                             const std::string& soundFont);
   // file: the bytes the tune was made from, kept for as long as the tune.
   TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* music, std::vector<std::uint8_t> file = {});
   ~TMusicSegment();

@@ -9,6 +9,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/ExeFolder.h"
+#include "platform/HostLoop.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
@@ -116,6 +117,7 @@ int TApplication::Run() {
         }
       }
       if (done) SDL_WaitEventTimeout(nullptr, 100);
+      HostYield();
     }
   }
   if (MainForm) {
@@ -128,7 +130,7 @@ int TApplication::Run() {
     MainForm.reset();
   }
   SDL_Quit();
-  return ExitCode;
+  return HostExit(ExitCode);
 }
 
 void TApplication::Dispatch(const SDL_Event& event) {

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cmath>
-
 #include "platform/KeyState.h"
 
 std::int32_t VirtualKey(const SDL_Keysym& key) {
@@ -34,23 +32,6 @@ std::int32_t MouseButtonKey(std::uint8_t button) {
     case SDL_BUTTON_MIDDLE: return 0x04;
     default: return 0;
   }
-}
-
-TPoint GamePointer(SDL_Window* window) {
-  // SDL's window-relative mouse state lags behind a window that just went full screen; the
-  // global position does not.
-  int x = 0, y = 0, left = 0, top = 0;
-  SDL_GetGlobalMouseState(&x, &y);
-  if (window) SDL_GetWindowPosition(window, &left, &top);
-  x -= left;
-  y -= top;
-  SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-  int logicalWidth = 0, logicalHeight = 0;
-  if (renderer) SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
-  if (logicalWidth == 0) return {x, y};
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer, x, y, &lx, &ly);
-  return ReachEdges(window, {static_cast<std::int32_t>(std::floor(lx)), static_cast<std::int32_t>(std::floor(ly))});
 }
 
 TPoint ReachEdges(SDL_Window* window, TPoint logical) {

@@ -1,0 +1,17 @@
+#include "platform/FontMatch.h"
+
+#include <algorithm>
+
+namespace {
+// A page has no installed faces: it carries the one that fontconfig gives for "Arial" on the
+// desktop, Liberation Sans.
+constexpr const char* PageFace = "/fonts/LiberationSans-Regular.ttf";
+}  // namespace
+
+std::optional<TFontFile> MatchFontName(const std::string&) { return TFontFile{PageFace, 0, false}; }
+
+std::optional<TFontFile> MatchFontCovering(std::string_view text) {
+  // It holds Latin, Greek and Cyrillic; only plain ASCII is sure.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return TFontFile{PageFace, 0, ascii};
+}

@@ -1,0 +1,5 @@
+#include "platform/HostLoop.h"
+
+void HostYield() {}
+
+int HostExit(int code) { return code; }

@@ -1,9 +1,7 @@
 #include "world/Map.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/ExeFolder.h"
@@ -73,26 +71,7 @@ void TMap::SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value
 }
 
 void TMap::ClearLight() {
-  // Every fifth byte: eight cells' bytes hold the pattern five times in five words, so the
-  // grid is cleared a word at a time with five masks.
-  constexpr std::size_t Words = CellLayers, Span = 8 * Words;
-  static_assert(MapBytes % Span == 0);
-  constexpr auto keep = [] {
-    std::array<std::uint64_t, Words> masks{};
-    for (std::size_t w = 0; w < Words; ++w) {
-      std::array<std::uint8_t, 8> bytes{};
-      for (std::size_t b = 0; b < 8; ++b) bytes[b] = (8 * w + b) % CellLayers == Light ? 0x00 : 0xFF;
-      masks[w] = std::bit_cast<std::uint64_t>(bytes);
-    }
-    return masks;
-  }();
-  for (std::size_t i = 0; i < MapBytes; i += Span)
-    for (std::size_t w = 0; w < Words; ++w) {
-      std::uint64_t word;
-      std::memcpy(&word, &Cells[i + 8 * w], 8);
-      word &= keep[w];
-      std::memcpy(&Cells[i + 8 * w], &word, 8);
-    }
+  for (std::size_t i = Light; i < MapBytes; i += CellLayers) Cells[i] = 0;
 }
 
 void TMap::LightArea(std::int32_t x, std::int32_t y, std::int32_t radius) {

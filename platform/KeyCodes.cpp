@@ -2,9 +2,8 @@
 
 #include <SDL.h>
 
-#include <cmath>
-
 #include "platform/KeyState.h"
+#include "platform/ScreenFit.h"
 
 std::int32_t VirtualKey(const SDL_Keysym& key) {
   const SDL_Keycode k = key.sym;
@@ -42,29 +41,10 @@ TPoint GamePointer(SDL_Window* window) {
   int x = 0, y = 0, left = 0, top = 0;
   SDL_GetGlobalMouseState(&x, &y);
   if (window) SDL_GetWindowPosition(window, &left, &top);
-  x -= left;
-  y -= top;
-  SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-  int logicalWidth = 0, logicalHeight = 0;
-  if (renderer) SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
-  if (logicalWidth == 0) return {x, y};
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer, x, y, &lx, &ly);
-  return ReachEdges(window, {static_cast<std::int32_t>(std::floor(lx)), static_cast<std::int32_t>(std::floor(ly))});
+  return WindowPointToGame(window, {x - left, y - top});
 }
 
-TPoint ReachEdges(SDL_Window* window, TPoint logical) {
-  SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-  if (!renderer) return logical;
-  int width = 0, height = 0;
-  SDL_RenderGetLogicalSize(renderer, &width, &height);
-  float scaleX = 1, scaleY = 1;
-  SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-  // Scaled down, the last screen pixel covers the last 1/scale game pixels; it stands for the edge.
-  auto snap = [](std::int32_t at, int size, float scale) {
-    if (size == 0 || scale >= 1 || scale <= 0) return at;
-    const auto last = static_cast<float>(size) - 1 / scale;
-    return static_cast<float>(at) >= last && at < size ? size - 1 : at;
-  };
-  return {snap(logical.X, width, scaleX), snap(logical.Y, height, scaleY)};
+TPoint WindowPointToGame(SDL_Window* window, TPoint point) {
+  const TScreenFit* fit = PublishedScreenFit(window);
+  return fit != nullptr ? WindowToGame(*fit, point) : point;
 }

@@ -25,28 +25,36 @@ struct TLookup {
   }
 };
 
+// A game row widened by a whole factor known at compile time, so that the repeats unroll.
+template <int Bytes, int Factor, class Read>
+void WidenRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t gameWidth, const Read& read) {
+  for (std::int32_t x = 0; x < gameWidth; ++x, out += Factor * Bytes) {
+    const std::uint32_t v = read(in, x);
+    for (int k = 0; k < Factor; ++k) StorePixel<Bytes>(out + k * Bytes, v);
+  }
+}
+
 // One widened row per game row, copied down to the rest of that row's window rows.
 template <int Bytes, class Read>
 void ScaleWith(const TScaleSource& source, const Read read, const TScaleMap& map, std::uint8_t* area,
                std::int32_t areaPitch, std::int32_t firstRow, std::int32_t endRow) {
   const std::int32_t width = map.Width();
   const std::int32_t factor = map.Whole();
+  const std::int32_t gameWidth = factor > 0 ? width / factor : 0;
   for (std::int32_t y = firstRow; y < endRow; ++y) {
     const std::int32_t first = map.First(y), end = map.End(y);
     if (first == end) continue;
     const std::uint8_t* in = source.Pixels + std::ptrdiff_t{y} * source.Pitch;
     std::uint8_t* out = area + std::ptrdiff_t{first} * areaPitch;
-    if (factor == 1) {
-      for (std::int32_t x = 0; x < width; ++x) StorePixel<Bytes>(out + std::ptrdiff_t{x} * Bytes, read(in, x));
-    } else if (factor > 1) {
-      std::uint8_t* d = out;
-      for (std::int32_t x = 0; x < width / factor; ++x) {
-        const std::uint32_t v = read(in, x);
-        for (std::int32_t k = 0; k < factor; ++k, d += Bytes) StorePixel<Bytes>(d, v);
-      }
-    } else {
-      for (std::int32_t x = 0; x < width; ++x)
-        StorePixel<Bytes>(out + std::ptrdiff_t{x} * Bytes, read(in, map.Column(x)));
+    switch (factor) {
+      case 1: WidenRow<Bytes, 1>(in, out, gameWidth, read); break;
+      case 2: WidenRow<Bytes, 2>(in, out, gameWidth, read); break;
+      case 3: WidenRow<Bytes, 3>(in, out, gameWidth, read); break;
+      case 4: WidenRow<Bytes, 4>(in, out, gameWidth, read); break;
+      default:
+        // Larger whole factors and scaling down: through the column map.
+        for (std::int32_t x = 0; x < width; ++x)
+          StorePixel<Bytes>(out + std::ptrdiff_t{x} * Bytes, read(in, map.Column(x)));
     }
     const auto rowBytes = static_cast<std::size_t>(width) * Bytes;
     for (std::int32_t r = first + 1; r < end; ++r) std::memcpy(area + std::ptrdiff_t{r} * areaPitch, out, rowBytes);

@@ -20,12 +20,13 @@ void Unpack(const std::uint8_t* converted, std::vector<std::uint32_t>& entries) 
 bool TPixelTable::Convert(const void* values, int count, std::uint32_t fromSdlFormat, std::uint32_t toSdlFormat) {
   Entries.clear();
   EntryBytes = 0;
-  const int bytes = SDL_BYTESPERPIXEL(toSdlFormat);
+  const auto bytes = static_cast<int>(SDL_BYTESPERPIXEL(toSdlFormat));
   if (bytes < 2 || bytes > 4 || SDL_ISPIXELFORMAT_INDEXED(toSdlFormat)) return false;
   std::vector<std::uint8_t> converted(static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes));
   // As rows of 256: SDL's 10-bit conversions go wrong on rows as long as 65536.
   const int width = std::min(count, 256);
-  if (SDL_ConvertPixels(width, count / width, fromSdlFormat, values, width * SDL_BYTESPERPIXEL(fromSdlFormat),
+  const auto fromBytes = static_cast<int>(SDL_BYTESPERPIXEL(fromSdlFormat));
+  if (SDL_ConvertPixels(width, count / width, fromSdlFormat, values, width * fromBytes,
                         toSdlFormat, converted.data(), width * bytes) != 0)
     return false;
   Entries.resize(static_cast<std::size_t>(count));

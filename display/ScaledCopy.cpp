@@ -28,9 +28,10 @@ struct TLookup {
 // A game row widened by a whole factor known at compile time, so that the repeats unroll.
 template <int Bytes, int Factor, class Read>
 void WidenRow(const std::uint8_t* in, std::uint8_t* out, std::int32_t gameWidth, const Read& read) {
-  for (std::int32_t x = 0; x < gameWidth; ++x, out += Factor * Bytes) {
+  constexpr std::ptrdiff_t Step = std::ptrdiff_t{Factor} * Bytes;
+  for (std::int32_t x = 0; x < gameWidth; ++x, out += Step) {
     const std::uint32_t v = read(in, x);
-    for (int k = 0; k < Factor; ++k) StorePixel<Bytes>(out + k * Bytes, v);
+    for (std::ptrdiff_t k = 0; k < Factor; ++k) StorePixel<Bytes>(out + k * Bytes, v);
   }
 }
 

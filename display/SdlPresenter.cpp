@@ -29,13 +29,14 @@ TPixelFormat FromSdl(std::uint32_t sdlFormat) {
   return IsSupportedFormat(format) ? format : Xrgb8888Format;
 }
 
+// Whole factors as they are, others to two places without trailing zeros: "2", "0.5", "0.42".
 std::string ScaleText(double scale) {
   char text[32];
-  if (scale == static_cast<double>(static_cast<std::int32_t>(scale)))
-    std::snprintf(text, sizeof text, "%d", static_cast<std::int32_t>(scale));
-  else
-    std::snprintf(text, sizeof text, "%.2f", scale);
-  return text;
+  std::snprintf(text, sizeof text, "%.2f", scale);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
 }
 
 }  // namespace

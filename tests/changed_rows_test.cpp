@@ -9,8 +9,8 @@ namespace {
 // A 16-bit frame of 4 x 24 pixels, each row padded to a pitch of 10 bytes.
 struct TFrame16 {
   static constexpr std::int32_t Pitch = 10;
-  std::vector<std::uint8_t> Bytes = std::vector<std::uint8_t>(Pitch * 24, 0);
-  void Touch(int row, int x = 3) { ++Bytes[static_cast<std::size_t>(row * Pitch + x * 2)]; }
+  std::vector<std::uint8_t> Bytes = std::vector<std::uint8_t>(std::size_t{Pitch} * 24, 0);
+  void Touch(int row, int x = 3) { ++Bytes[static_cast<std::size_t>(row) * Pitch + static_cast<std::size_t>(x) * 2]; }
 };
 
 std::vector<TRowRun> Compare(TChangedRows& changes, const TFrame16& f, std::int32_t joinGap = 8) {
@@ -64,7 +64,7 @@ TEST(ChangedRows, AnotherSizeFormatOrPaletteOrForgettingChangesEveryRow) {
             (std::vector<TRowRun>{{0, 20}}));
 
   std::vector<TPaletteEntry> palette(PaletteSize);
-  const std::vector<std::uint8_t> indices(8 * 3, 1);
+  const std::vector<std::uint8_t> indices(std::size_t{8} * 3, 1);
   EXPECT_EQ(changes.Compare(indices.data(), 8, 8, 3, Palette8Format, palette.data()), (std::vector<TRowRun>{{0, 3}}));
   EXPECT_TRUE(changes.Compare(indices.data(), 8, 8, 3, Palette8Format, palette.data()).empty());
   palette[200].Green = 9;

@@ -55,7 +55,8 @@ protected:
           << SDL_GetError();
     } else {
       SDL_Surface* s = SDL_GetWindowSurface(Window);
-      const auto* first = static_cast<const std::uint8_t*>(s->pixels) + box.y * s->pitch + box.x * s->format->BytesPerPixel;
+      const auto* first = static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{box.y} * s->pitch +
+                           std::ptrdiff_t{box.x} * s->format->BytesPerPixel;
       EXPECT_EQ(SDL_ConvertPixels(box.w, box.h, s->format->format, first, s->pitch, SDL_PIXELFORMAT_ARGB8888,
                                   argb.data(), box.w * 4),
                 0);
@@ -309,7 +310,7 @@ TEST_F(SdlWindow, TheWindowSurfaceShowsEachGamePixelAsSdlConvertsIt) {
     for (int x = 0; x < 1302; ++x) {
       const bool inside = x >= 10 && x < 1290 && y >= 2 && y < 962;
       const std::uint32_t expected =
-          inside ? converted[static_cast<std::size_t>((y - 2) / 2 * 640 + (x - 10) / 2)] & 0xFFFFFF : 0;
+          inside ? converted[static_cast<std::size_t>((y - 2) / 2) * 640 + static_cast<std::size_t>((x - 10) / 2)] & 0xFFFFFF : 0;
       if (shown[static_cast<std::size_t>(y) * 1302 + x] != expected && ++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y;
     }
   EXPECT_EQ(wrong, 0u);
@@ -333,7 +334,8 @@ TEST_P(SdlPresentation, EveryFrameFormatShows) {
     const std::int32_t pitch = (640 * bytes + 3) & ~3;
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(pitch) * 480);
     for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) std::memcpy(frame.data() + y * pitch + x * bytes, &c.Pixel, static_cast<std::size_t>(bytes));
+      for (int x = 0; x < 640; ++x) std::memcpy(frame.data() + std::ptrdiff_t{y} * pitch + std::ptrdiff_t{x} * bytes, &c.Pixel,
+                    static_cast<std::size_t>(bytes));
     screen.Present(frame.data(), pitch, 640, 480, c.Format, IsPaletted(c.Format) ? palette.data() : nullptr, false);
     const SDL_Color shown = ShownAt(screen, 600, 400);
     EXPECT_GT(shown.g, 190);

@@ -19,17 +19,17 @@ struct TTarget {
       : Width(width), Height(height), Bytes(bytes), Pitch(width * bytes + 7),
         Pixels(static_cast<std::size_t>(Pitch) * height, Untouched) {}
   std::uint32_t At(int x, int y) const {
-    const std::uint8_t* p = Pixels.data() + static_cast<std::ptrdiff_t>(y) * Pitch + x * Bytes;
+    const std::uint8_t* p = Pixels.data() + static_cast<std::ptrdiff_t>(y) * Pitch + std::ptrdiff_t{x} * Bytes;
     return Bytes == 2 ? LoadPixel<2>(p) : Bytes == 3 ? LoadPixel<3>(p) : LoadPixel<4>(p);
   }
   bool Unwritten(int x, int y) const {
-    const std::uint8_t* p = Pixels.data() + static_cast<std::ptrdiff_t>(y) * Pitch + x * Bytes;
+    const std::uint8_t* p = Pixels.data() + static_cast<std::ptrdiff_t>(y) * Pitch + std::ptrdiff_t{x} * Bytes;
     for (int i = 0; i < Bytes; ++i)
       if (p[i] != Untouched) return false;
     return true;
   }
   std::uint8_t* Area(const TScreenFit& fit) {
-    return Pixels.data() + static_cast<std::ptrdiff_t>(fit.Area.Top) * Pitch + fit.Area.Left * Bytes;
+    return Pixels.data() + static_cast<std::ptrdiff_t>(fit.Area.Top) * Pitch + std::ptrdiff_t{fit.Area.Left} * Bytes;
   }
   int Width, Height, Bytes, Pitch;
   std::vector<std::uint8_t> Pixels;
@@ -78,7 +78,7 @@ TEST(ScaledCopy, SixteenBitFramesLookedUpAndScaled) {
       std::vector<std::uint8_t> frame(static_cast<std::size_t>(pitch) * c.GameHeight);
       auto value = [](int x, int y) { return static_cast<std::uint32_t>((x * 2741 + y * 40503 + 7) & 0xFFFF); };
       for (int y = 0; y < c.GameHeight; ++y)
-        for (int x = 0; x < c.GameWidth; ++x) StorePixel<2>(frame.data() + y * pitch + x * 2, value(x, y));
+        for (int x = 0; x < c.GameWidth; ++x) StorePixel<2>(frame.data() + std::ptrdiff_t{y} * pitch + std::ptrdiff_t{x} * 2, value(x, y));
       const TScreenFit fit = FitScreen(c.Width, c.Height, c.GameWidth, c.GameHeight);
       TTarget target(c.Width, c.Height, table.Bytes());
       ScaleRows({frame.data(), pitch, &table, 2}, table.Bytes(), TScaleMap(fit), target.Area(fit), target.Pitch, c.First,
@@ -100,7 +100,7 @@ TEST(ScaledCopy, PaletteAndConvertedFramesScaleTheSameWay) {
       StorePixel<4>(converted.data() + i * 4, table[indices[i]]);
     }
     const TScreenFit fit = FitScreen(c.Width, c.Height, c.GameWidth, c.GameHeight);
-    const auto index = [&](int x, int y) { return table[indices[static_cast<std::size_t>(y * c.GameWidth + x)]]; };
+    const auto index = [&](int x, int y) { return table[indices[static_cast<std::size_t>(y) * c.GameWidth + static_cast<std::size_t>(x)]]; };
     TTarget looked(c.Width, c.Height, 4), copied(c.Width, c.Height, 4);
     ScaleRows({indices.data(), c.GameWidth, &table, 1}, 4, TScaleMap(fit), looked.Area(fit), looked.Pitch, c.First, c.End);
     ExpectScaled(looked, fit, c.First, c.End, index);

@@ -28,7 +28,7 @@ protected:
     SDL_RenderGetScale(renderer, &scale, &unused);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
-    auto at = [&](int v) { return static_cast<std::int32_t>(std::lround(v * scale)); };
+    auto at = [&](int v) { return static_cast<std::int32_t>(std::lround(static_cast<double>(v) * scale)); };
     return {at(viewport.x), at(viewport.y), at(viewport.x + gameWidth), at(viewport.y + gameHeight)};
   }
 };

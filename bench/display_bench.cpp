@@ -157,7 +157,7 @@ void BM_PresentScaledCopy(benchmark::State& state) {
   std::uint8_t* area = screen.data() + (std::ptrdiff_t{fit.Area.Top} * width + fit.Area.Left) * 4;
   const TScaleSource source{reinterpret_cast<const std::uint8_t*>(frame.data()), 640 * 2, &table, 2};
   for (auto _ : state) {
-    ScaleRows(source, 4, map, area, width * 4, 0, 480);
+    ScaledCopy(source, 4, map, area, width * 4, 0, 480, 0, 640);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * (fit.Area.Right - fit.Area.Left) * (fit.Area.Bottom - fit.Area.Top));

@@ -6,17 +6,19 @@
 
 #include "display/PixelFormat.h"
 
-// Rows [First, End) of a frame.
+// Rows [First, End) of a frame, changed in columns [Left, Right) at most.
 struct TRowRun {
   std::int32_t First = 0, End = 0;
+  std::int32_t Left = 0, Right = 0;
   friend bool operator==(const TRowRun&, const TRowRun&) = default;
 };
 
 class TChangedRows {
 public:
   // The runs of changed rows, top to bottom, runs closer than joinGap rows merged (each run is
-  // a rectangle to send: a few big ones cost less than many thin ones). A frame of another size
-  // or format, or a changed palette, changes every row. Remembers the frame.
+  // a rectangle to send: a few big ones cost less than many thin ones), each with the columns
+  // its rows changed in. A frame of another size or format, or a changed palette, changes every
+  // pixel. Remembers the frame.
   std::vector<TRowRun> Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
                                std::uint32_t height, const TPixelFormat& format, const TPaletteEntry* palette,
                                std::int32_t joinGap = 8);
@@ -30,5 +32,5 @@ private:
   bool Known = false;
 };
 
-// One run spanning all the runs (empty when there are none).
+// One run spanning all the runs' rows and columns (empty when there are none).
 TRowRun Span(const std::vector<TRowRun>& runs);

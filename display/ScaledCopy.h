@@ -16,14 +16,18 @@ public:
   std::int32_t First(std::int32_t row) const { return RowStarts[static_cast<std::size_t>(row)]; }
   std::int32_t End(std::int32_t row) const { return RowStarts[static_cast<std::size_t>(row) + 1]; }
   std::int32_t GameHeight() const { return static_cast<std::int32_t>(RowStarts.size()) - 1; }
+  std::int32_t GameWidth() const { return Game; }
   // The whole factor, or 0 when the scale is not one.
   std::int32_t Whole() const { return Factor; }
   std::int32_t Column(std::int32_t x) const { return Columns[static_cast<std::size_t>(x)]; }
+  // The area's first column showing game column column or one right of it (Width() past the last).
+  std::int32_t FirstColumn(std::int32_t column) const;
 
 private:
   std::vector<std::int32_t> Columns;
   std::vector<std::int32_t> RowStarts;
   std::int32_t Factor = 0;
+  std::int32_t Game = 0;
 };
 
 // Source rows: 16-bit values or 8-bit indices looked up in a table, or, without a table, pixels
@@ -35,7 +39,9 @@ struct TScaleSource {
   int IndexBytes = 2;  // 1 or 2, with a table
 };
 
-// Draws game rows [firstRow, endRow) into the area of a surface of surfaceBytes (2, 3 or 4) a
-// pixel: area points at the area's first pixel, areaPitch is the surface's row pitch.
-void ScaleRows(const TScaleSource& source, int surfaceBytes, const TScaleMap& map, std::uint8_t* area,
-               std::int32_t areaPitch, std::int32_t firstRow, std::int32_t endRow);
+// Draws game rows [firstRow, endRow), columns [firstColumn, endColumn) into the area of a
+// surface of surfaceBytes (2, 3 or 4) a pixel: area points at the area's first pixel,
+// areaPitch is the surface's row pitch. Their box in the area is map's First and FirstColumn.
+void ScaledCopy(const TScaleSource& source, int surfaceBytes, const TScaleMap& map, std::uint8_t* area,
+               std::int32_t areaPitch, std::int32_t firstRow, std::int32_t endRow, std::int32_t firstColumn,
+               std::int32_t endColumn);

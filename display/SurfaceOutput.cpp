@@ -60,10 +60,11 @@ void TSurfaceOutput::DrawRun(const TFrame& frame, SDL_Surface* surface, const TR
       return;
     source = TScaleSource{Converted.data(), pitch, nullptr, 0};
   }
-  ScaleRows(source, bytes, Map, area, surface->pitch, run.First, run.End);
-  const std::int32_t top = Map.First(run.First), end = Map.First(run.End);
-  if (end > top)
-    Pending.push_back({DrawnFit.Area.Left, DrawnFit.Area.Top + top, DrawnFit.Area.Right - DrawnFit.Area.Left, end - top});
+  ScaledCopy(source, bytes, Map, area, surface->pitch, run.First, run.End, run.Left, run.Right);
+  const std::int32_t top = Map.First(run.First), bottom = Map.First(run.End);
+  const std::int32_t left = Map.FirstColumn(run.Left), right = Map.FirstColumn(run.Right);
+  if (bottom > top && right > left)
+    Pending.push_back({DrawnFit.Area.Left + left, DrawnFit.Area.Top + top, right - left, bottom - top});
 }
 
 void TSurfaceOutput::Draw(const TFrame& frame, const TScreenFit& fit) {

@@ -343,15 +343,16 @@ TEST_P(SdlPresentation, EveryFrameFormatShows) {
   }
 }
 
-// Unchanged rows are neither converted nor sent; what the window lost is drawn again whole.
-TEST_F(SdlWindow, TheWindowSurfaceRedrawsOnlyChangedRowsUntilExposedOrResized) {
+// Unchanged rows and columns are neither converted nor sent; what the window lost is drawn
+// again whole.
+TEST_F(SdlWindow, TheWindowSurfaceRedrawsOnlyWhatChangedUntilExposedOrResized) {
   SDL_SetWindowSize(Window, 1280, 960);
   TSdlPresenter& screen = Make(false, TPresentPath::WindowSurface);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
   std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0x001F);
   auto present = [&] { screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false); };
   present();
-  // Marks on the surface that only a redraw of their rows would cover.
+  // Marks on the surface that only a redraw of their pixels would cover.
   auto scribble = [&](int x, int y) {
     SDL_Surface* s = SDL_GetWindowSurface(Window);
     const SDL_Rect dot{x, y, 1, 1};
@@ -359,11 +360,13 @@ TEST_F(SdlWindow, TheWindowSurfaceRedrawsOnlyChangedRowsUntilExposedOrResized) {
   };
   auto white = [&](int x, int y) { return ShownAt(screen, x, y).r == 255 && ShownAt(screen, x, y).g == 255; };
   scribble(20, 20);
-  scribble(20, 600);
-  frame[std::size_t{300} * 640 + 5] = 0xF800;  // game row 300: window rows 600 and 601
+  scribble(200, 600);
+  scribble(10, 600);
+  frame[std::size_t{300} * 640 + 5] = 0xF800;  // game pixel (5, 300): window (10..11, 600..601)
   present();
   EXPECT_TRUE(white(20, 20)) << "an unchanged row was drawn again";
-  EXPECT_FALSE(white(20, 600)) << "a changed row was not drawn";
+  EXPECT_TRUE(white(200, 600)) << "unchanged columns of a changed row were drawn again";
+  EXPECT_FALSE(white(10, 600)) << "the changed pixel was not drawn";
   EXPECT_GT(ShownAt(screen, 11, 601).r, 200);
 
   for (auto lose : {std::function<void()>([&] {

@@ -35,9 +35,9 @@ struct TTarget {
   std::vector<std::uint8_t> Pixels;
 };
 
-// Every pixel of the area shows the game pixel its centre falls on; rows outside [first, end)
-// and everything around the area stay as they were.
-void ExpectScaled(const TTarget& target, const TScreenFit& fit, int first, int end,
+// Every pixel of the area shows the game pixel its centre falls on; rows outside [first, end),
+// columns outside [left, right) and everything around the area stay as they were.
+void ExpectScaled(const TTarget& target, const TScreenFit& fit, int first, int end, int left, int right,
                   const std::function<std::uint32_t(int, int)>& expected) {
   int wrong = 0;
   for (int y = 0; y < target.Height; ++y)
@@ -45,7 +45,7 @@ void ExpectScaled(const TTarget& target, const TScreenFit& fit, int first, int e
       const bool inArea = x >= fit.Area.Left && x < fit.Area.Right && y >= fit.Area.Top && y < fit.Area.Bottom;
       const int gx = std::min(fit.GameWidth - 1, static_cast<int>(std::floor((x - fit.Area.Left + 0.5) / fit.Scale)));
       const int gy = std::min(fit.GameHeight - 1, static_cast<int>(std::floor((y - fit.Area.Top + 0.5) / fit.Scale)));
-      const bool drawn = inArea && gy >= first && gy < end;
+      const bool drawn = inArea && gy >= first && gy < end && gx >= left && gx < right;
       const bool ok = drawn ? target.At(x, y) == expected(gx, gy) : target.Unwritten(x, y);
       if (!ok && ++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y << (drawn ? " wrong pixel" : " written");
     }
@@ -57,15 +57,18 @@ struct TScaleCase {
   int Width, Height;          // the window
   int GameWidth, GameHeight;  // the frame
   int First, End;             // game rows drawn
+  int Left, Right;            // game columns drawn
 };
 constexpr TScaleCase Cases[] = {
-    {"factor 1 with bars", 9, 6, 5, 3, 0, 3},
-    {"factor 2, odd sizes", 13, 9, 5, 3, 0, 3},
-    {"factor 3, some rows", 17, 12, 5, 4, 1, 3},
-    {"factor 4, the last row", 21, 13, 5, 3, 2, 3},
-    {"scaled down across", 7, 9, 10, 6, 0, 6},
-    {"scaled down both ways, some rows", 7, 5, 11, 7, 2, 5},
-    {"a 640 x 480 game on 1302 x 965", 1302, 965, 640, 480, 100, 107},
+    {"factor 1 with bars", 9, 6, 5, 3, 0, 3, 0, 5},
+    {"factor 2, odd sizes", 13, 9, 5, 3, 0, 3, 0, 5},
+    {"factor 2, some columns", 13, 9, 5, 3, 0, 3, 1, 4},
+    {"factor 3, some rows and columns", 17, 12, 5, 4, 1, 3, 2, 5},
+    {"factor 4, the last row, the first column", 21, 13, 5, 3, 2, 3, 0, 1},
+    {"factor 5, through the column map", 26, 16, 5, 3, 0, 3, 1, 3},
+    {"scaled down across", 7, 9, 10, 6, 0, 6, 0, 10},
+    {"scaled down both ways, some rows and columns", 7, 5, 11, 7, 2, 5, 3, 9},
+    {"a 640 x 480 game on 1302 x 965", 1302, 965, 640, 480, 100, 107, 37, 301},
 };
 
 TEST(ScaledCopy, SixteenBitFramesLookedUpAndScaled) {
@@ -81,9 +84,9 @@ TEST(ScaledCopy, SixteenBitFramesLookedUpAndScaled) {
         for (int x = 0; x < c.GameWidth; ++x) StorePixel<2>(frame.data() + std::ptrdiff_t{y} * pitch + std::ptrdiff_t{x} * 2, value(x, y));
       const TScreenFit fit = FitScreen(c.Width, c.Height, c.GameWidth, c.GameHeight);
       TTarget target(c.Width, c.Height, table.Bytes());
-      ScaleRows({frame.data(), pitch, &table, 2}, table.Bytes(), TScaleMap(fit), target.Area(fit), target.Pitch, c.First,
-                c.End);
-      ExpectScaled(target, fit, c.First, c.End, [&](int x, int y) { return table[value(x, y)]; });
+      ScaledCopy({frame.data(), pitch, &table, 2}, table.Bytes(), TScaleMap(fit), target.Area(fit), target.Pitch, c.First,
+                 c.End, c.Left, c.Right);
+      ExpectScaled(target, fit, c.First, c.End, c.Left, c.Right, [&](int x, int y) { return table[value(x, y)]; });
     }
   }
 }
@@ -102,15 +105,16 @@ TEST(ScaledCopy, PaletteAndConvertedFramesScaleTheSameWay) {
     const TScreenFit fit = FitScreen(c.Width, c.Height, c.GameWidth, c.GameHeight);
     const auto index = [&](int x, int y) { return table[indices[static_cast<std::size_t>(y) * c.GameWidth + static_cast<std::size_t>(x)]]; };
     TTarget looked(c.Width, c.Height, 4), copied(c.Width, c.Height, 4);
-    ScaleRows({indices.data(), c.GameWidth, &table, 1}, 4, TScaleMap(fit), looked.Area(fit), looked.Pitch, c.First, c.End);
-    ExpectScaled(looked, fit, c.First, c.End, index);
-    ScaleRows({converted.data(), c.GameWidth * 4, nullptr, 0}, 4, TScaleMap(fit), copied.Area(fit), copied.Pitch, c.First,
-              c.End);
-    ExpectScaled(copied, fit, c.First, c.End, index);
+    ScaledCopy({indices.data(), c.GameWidth, &table, 1}, 4, TScaleMap(fit), looked.Area(fit), looked.Pitch, c.First,
+               c.End, c.Left, c.Right);
+    ExpectScaled(looked, fit, c.First, c.End, c.Left, c.Right, index);
+    ScaledCopy({converted.data(), c.GameWidth * 4, nullptr, 0}, 4, TScaleMap(fit), copied.Area(fit), copied.Pitch, c.First,
+               c.End, c.Left, c.Right);
+    ExpectScaled(copied, fit, c.First, c.End, c.Left, c.Right, index);
   }
 }
 
-TEST(ScaledCopy, EveryWindowRowShowsExactlyOneGameRow) {
+TEST(ScaledCopy, EveryWindowRowAndColumnShowsExactlyOneGameRowAndColumn) {
   for (const TScaleCase& c : Cases) {
     SCOPED_TRACE(c.Why);
     const TScreenFit fit = FitScreen(c.Width, c.Height, c.GameWidth, c.GameHeight);
@@ -119,6 +123,12 @@ TEST(ScaledCopy, EveryWindowRowShowsExactlyOneGameRow) {
     EXPECT_EQ(map.First(0), 0);
     EXPECT_EQ(map.End(c.GameHeight - 1), fit.Area.Bottom - fit.Area.Top);
     for (int y = 0; y + 1 < c.GameHeight; ++y) EXPECT_EQ(map.End(y), map.First(y + 1));
+    EXPECT_EQ(map.FirstColumn(0), 0);
+    EXPECT_EQ(map.FirstColumn(c.GameWidth), fit.Area.Right - fit.Area.Left);
+    for (int x = 0; x < map.Width(); ++x) {
+      const int column = map.Column(x);
+      EXPECT_TRUE(x >= map.FirstColumn(column) && x < map.FirstColumn(column + 1)) << x;
+    }
   }
 }
 
@@ -129,10 +139,12 @@ TEST(ScaledCopy, MismatchedTablesAndEmptyAreasDrawNothing) {
   const TScreenFit fit = FitScreen(8, 4, 4, 2);
   TTarget target(8, 4, 4);
   // A 256-entry table cannot serve 16-bit values; a 4-byte table no 2-byte surface.
-  ScaleRows({frame.data(), 8, &small, 2}, 4, TScaleMap(fit), target.Area(fit), target.Pitch, 0, 2);
-  ScaleRows({frame.data(), 8, &small, 1}, 2, TScaleMap(fit), target.Area(fit), target.Pitch, 0, 2);
-  ScaleRows({frame.data(), 8, &small, 1}, 4, TScaleMap(FitScreen(0, 0, 4, 2)), target.Area(fit), target.Pitch, 0, 2);
-  ScaleRows({frame.data(), 8, &small, 1}, 4, TScaleMap(fit), target.Area(fit), target.Pitch, 2, 9);
+  ScaledCopy({frame.data(), 8, &small, 2}, 4, TScaleMap(fit), target.Area(fit), target.Pitch, 0, 2, 0, 4);
+  ScaledCopy({frame.data(), 8, &small, 1}, 2, TScaleMap(fit), target.Area(fit), target.Pitch, 0, 2, 0, 4);
+  ScaledCopy({frame.data(), 8, &small, 1}, 4, TScaleMap(FitScreen(0, 0, 4, 2)), target.Area(fit), target.Pitch, 0, 2, 0,
+             4);
+  ScaledCopy({frame.data(), 8, &small, 1}, 4, TScaleMap(fit), target.Area(fit), target.Pitch, 2, 9, 0, 4);
+  ScaledCopy({frame.data(), 8, &small, 1}, 4, TScaleMap(fit), target.Area(fit), target.Pitch, 0, 2, 3, 3);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_TRUE(target.Unwritten(x, y));
 }

@@ -3,6 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+std::uint64_t Load8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Where two rows that differ first differ: eight bytes at a time, then byte by byte.
+std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t at = 0;
+  while (at + 8 <= size && Load8(a + at) == Load8(b + at)) at += 8;
+  while (a[at] == b[at]) ++at;
+  return at;
+}
+
+// One past where they last differ, knowing they differ at first.
+std::size_t EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t first, std::size_t size) {
+  std::size_t end = size;
+  while (end >= first + 8 && Load8(a + end - 8) == Load8(b + end - 8)) end -= 8;
+  while (a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
+}  // namespace
+
 std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
                                            std::uint32_t height, const TPixelFormat& format,
                                            const TPaletteEntry* palette, std::int32_t joinGap) {
@@ -31,8 +57,8 @@ std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int3
     std::size_t left = 0, right = rowBytes;
     if (!all) {
       if (std::memcmp(row, last, rowBytes) == 0) continue;
-      while (row[left] == last[left]) ++left;
-      while (row[right - 1] == last[right - 1]) --right;
+      left = FirstDifference(row, last, rowBytes);
+      right = EndOfDifference(row, last, left, rowBytes);
     }
     std::memcpy(last + left, row + left, right - left);
     const auto first = static_cast<std::int32_t>(left / bytes), end = static_cast<std::int32_t>((right + bytes - 1) / bytes);

@@ -48,6 +48,22 @@ TEST(ChangedRows, OnlyRowsThatDifferFromTheLastFrame) {
   }
 }
 
+// Long rows are scanned a word at a time from both ends: every place a change can fall.
+TEST(ChangedRows, TheColumnsOfAChangeInALongRow) {
+  TChangedRows changes;
+  std::vector<std::uint8_t> frame(std::size_t{640} * 2 * 2, 0);
+  changes.Compare(frame.data(), 640 * 2, 640, 2, Rgb565Format, nullptr);
+  for (const auto& [left, right] : {std::pair{0, 1}, std::pair{3, 4}, std::pair{4, 5}, std::pair{5, 6},
+                                    std::pair{317, 318}, std::pair{638, 639}, std::pair{639, 640},
+                                    std::pair{0, 640}, std::pair{2, 9}, std::pair{300, 637}}) {
+    SCOPED_TRACE(testing::Message() << left << ".." << right);
+    ++frame[static_cast<std::size_t>(640 + left) * 2];
+    ++frame[static_cast<std::size_t>(640 + right - 1) * 2 + 1];
+    EXPECT_EQ(changes.Compare(frame.data(), 640 * 2, 640, 2, Rgb565Format, nullptr),
+              (std::vector<TRowRun>{{1, 2, left, right}}));
+  }
+}
+
 TEST(ChangedRows, PaddingBeyondTheRowIsNoChange) {
   TChangedRows changes;
   TFrame16 frame;

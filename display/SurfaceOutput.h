@@ -12,7 +12,6 @@
 
 struct SDL_Window;
 struct SDL_Surface;
-struct SDL_Rect;
 
 class TSurfaceOutput : public TFrameOutput {
 public:

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "display/ChangedRows.h"
 #include "display/DirectDraw.h"
+#include "display/ScaledCopy.h"
 #include "display/SurfaceLock.h"
 
 namespace {
@@ -130,5 +132,60 @@ void BM_SdlBlitStandaloneRleTile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * TileWidth * TileHeight);
 }
 BENCHMARK(BM_SdlBlitStandaloneRleTile)->Arg(2)->Arg(1);
+
+// A 640 x 480 5-6-5 frame with every row different, its colours changing in small patches as
+// a scene's textures do.
+std::vector<std::uint16_t> PresentedFrame() {
+  std::vector<std::uint16_t> frame(std::size_t{640} * 480);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const std::size_t x = i % 640, y = i / 640;
+    frame[i] = static_cast<std::uint16_t>((x / 4 * 2741 + y / 4 * 40503 + (x ^ y) % 3) & 0xFFFF);
+  }
+  return frame;
+}
+
+// The window-surface path's whole-frame pass: looked up into XRGB8888 and scaled to fit a
+// screen of range(0) x range(1), as every frame of a panning view costs.
+void BM_PresentScaledCopy(benchmark::State& state) {
+  const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
+  const std::vector<std::uint16_t> frame = PresentedFrame();
+  TPixelTable table;
+  table.BuildFrom16(SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB888);
+  const TScreenFit fit = FitScreen(width, height, 640, 480);
+  const TScaleMap map(fit);
+  std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height * 4);
+  std::uint8_t* area = screen.data() + (std::ptrdiff_t{fit.Area.Top} * width + fit.Area.Left) * 4;
+  const TScaleSource source{reinterpret_cast<const std::uint8_t*>(frame.data()), 640 * 2, &table, 2};
+  for (auto _ : state) {
+    ScaledCopy(source, 4, map, area, width * 4, 0, 480, 0, 640);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (fit.Area.Right - fit.Area.Left) * (fit.Area.Bottom - fit.Area.Top));
+}
+BENCHMARK(BM_PresentScaledCopy)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160});
+
+// What a still frame costs before anything is drawn: finding that no row changed.
+void BM_PresentChangedRowsOfAStillFrame(benchmark::State& state) {
+  const std::vector<std::uint16_t> frame = PresentedFrame();
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(frame.data());
+  TChangedRows changes;
+  changes.Compare(pixels, 640 * 2, 640, 480, Rgb565Format, nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(changes.Compare(pixels, 640 * 2, 640, 480, Rgb565Format, nullptr));
+}
+BENCHMARK(BM_PresentChangedRowsOfAStillFrame);
+
+// SDL's own 5-6-5 to ARGB8888 conversion of a whole frame: what SDL_UpdateTexture did on the
+// OpenGL renderer (which has no 5-6-5 textures) before uploading, every frame.
+void BM_PresentSdlConversionOfAFrame(benchmark::State& state) {
+  const std::vector<std::uint16_t> frame = PresentedFrame();
+  std::vector<std::uint32_t> converted(frame.size());
+  for (auto _ : state) {
+    SDL_ConvertPixels(640, 480, SDL_PIXELFORMAT_RGB565, frame.data(), 640 * 2, SDL_PIXELFORMAT_ARGB8888,
+                      converted.data(), 640 * 4);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+BENCHMARK(BM_PresentSdlConversionOfAFrame);
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
-#include <string>
 #include <thread>
+
+#include "display/RendererOutput.h"
+#include "display/SurfaceOutput.h"
 
 namespace {
 
@@ -26,34 +29,81 @@ TPixelFormat FromSdl(std::uint32_t sdlFormat) {
   return IsSupportedFormat(format) ? format : Xrgb8888Format;
 }
 
+// Whole factors as they are, others to two places without trailing zeros: "2", "0.5", "0.42".
+std::string ScaleText(double scale) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", scale);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
+}
+
 }  // namespace
 
-TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen) : Window(window), FullScreen(fullScreen) {
+TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path)
+    : Window(window), FullScreen(fullScreen) {
   if (window == nullptr) throw std::runtime_error("no window to present in");
-  Render = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (Render == nullptr) Render = SDL_CreateRenderer(window, -1, 0);
-  if (Render == nullptr) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+  MakeOutput(path);
+  PublishScreenFit(Window, &Placement);
   SDL_AddEventWatch(&TSdlPresenter::WatchEvents, this);
-  MeasureVsync();
 }
 
 TSdlPresenter::~TSdlPresenter() {
   SDL_DelEventWatch(&TSdlPresenter::WatchEvents, this);
   if (WindowWasFullScreen) RestoreDisplayMode();
-  if (Texture != nullptr) SDL_DestroyTexture(Texture);
-  SDL_DestroyRenderer(Render);
+  PublishScreenFit(Window, nullptr);
 }
+
+// The user's choice first, then what can be told without loading OpenGL, then the name of what
+// OpenGL turned out to be.
+void TSdlPresenter::MakeOutput(TPresentPath path) {
+  if (path == TPresentPath::Choose) path = ChosenByUser(Why);
+  if (path == TPresentPath::Choose) {
+    Why = SoftwareGlBeforehand(Window);
+    if (!Why.empty()) path = TPresentPath::WindowSurface;
+  }
+  if (path != TPresentPath::WindowSurface) {
+    auto renderer = std::make_unique<TRendererOutput>(Window);
+    const std::string gl = renderer->GlRendererName();
+    const std::string name = gl.empty() ? renderer->Name() : gl;
+    if (path == TPresentPath::Choose && IsSoftwareRendererName(name)) {
+      Why = name;
+    } else {
+      if (Why.empty()) Why = name;
+      Renderers = renderer.get();
+      Output = std::move(renderer);
+      MeasureVsync();
+      return;
+    }
+  }
+  Output = std::make_unique<TSurfaceOutput>(Window);
+}
+
+SDL_Renderer* TSdlPresenter::Renderer() const { return Renderers != nullptr ? Renderers->Renderer() : nullptr; }
 
 int TSdlPresenter::WatchEvents(void* self, SDL_Event* event) {
   auto* presenter = static_cast<TSdlPresenter*>(self);
   if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
     presenter->DeviceLost = true;
-    presenter->TextureLost = true;
+    presenter->Output->Invalidate();
+  }
+  if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(presenter->Window)) return 1;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // The pointer is mapped through the new fit from now on, as the next frame is drawn.
+      presenter->Placement =
+          FitScreen(event->window.data1, event->window.data2, presenter->Placement.GameWidth, presenter->Placement.GameHeight);
+      [[fallthrough]];
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: presenter->Output->Invalidate(); break;
+    default: break;
   }
   // A full-screen display that is switched away from gives its surfaces up, as an exclusive
   // mode does: the game restores them and reloads its pictures when it is back.
-  if (presenter->FullScreen && event->type == SDL_WINDOWEVENT &&
-      event->window.windowID == SDL_GetWindowID(presenter->Window) &&
+  if (presenter->FullScreen &&
       (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST || event->window.event == SDL_WINDOWEVENT_MINIMIZED))
     presenter->DeviceLost = true;
   return 1;
@@ -61,13 +111,14 @@ int TSdlPresenter::WatchEvents(void* self, SDL_Event* event) {
 
 // Many virtual displays claim vsync and still return at once: time a few black frames.
 void TSdlPresenter::MeasureVsync() {
-  SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
-  SDL_RenderClear(Render);
-  SDL_RenderPresent(Render);
+  SDL_Renderer* render = Renderer();
+  SDL_SetRenderDrawColor(render, 0, 0, 0, 255);
+  SDL_RenderClear(render);
+  SDL_RenderPresent(render);
   const auto start = TClock::now();
   for (int i = 0; i < VsyncProbeFrames; ++i) {
-    SDL_RenderClear(Render);
-    SDL_RenderPresent(Render);
+    SDL_RenderClear(render);
+    SDL_RenderPresent(render);
   }
   const auto each = (TClock::now() - start) / VsyncProbeFrames;
   // A slow present is not a vsync: the interval must also look like a refresh rate.
@@ -106,21 +157,15 @@ bool TSdlPresenter::SetDisplayMode(std::uint32_t width, std::uint32_t height, co
     WindowWasFullScreen = true;
     SDL_SetWindowGrab(Window, SDL_TRUE);
   }
-  SDL_RenderSetLogicalSize(Render, static_cast<int>(width), static_cast<int>(height));
-  FitScale();
+  Refit(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+  Output->Invalidate();
   return true;
 }
 
-// Whole factors keep the pixels crisp, but SDL never goes below a factor of 1 with them: on a
-// screen smaller than the game that would show a centre crop with unreachable edges. There the
-// picture is scaled down to fit instead, keeping its aspect.
-void TSdlPresenter::FitScale() {
-  int logicalWidth = 0, logicalHeight = 0, outputWidth = 0, outputHeight = 0;
-  SDL_RenderGetLogicalSize(Render, &logicalWidth, &logicalHeight);
-  if (logicalWidth == 0 || SDL_GetRendererOutputSize(Render, &outputWidth, &outputHeight) != 0) return;
-  const bool whole = outputWidth >= logicalWidth && outputHeight >= logicalHeight;
-  if (SDL_RenderGetIntegerScale(Render) != (whole ? SDL_TRUE : SDL_FALSE))
-    SDL_RenderSetIntegerScale(Render, whole ? SDL_TRUE : SDL_FALSE);
+// The window reaches its full-screen size some frames after the mode is set: fitted afresh.
+void TSdlPresenter::Refit(std::int32_t gameWidth, std::int32_t gameHeight) {
+  std::int32_t width = 0, height = 0;
+  if (Output->OutputSize(width, height)) Placement = FitScreen(width, height, gameWidth, gameHeight);
 }
 
 void TSdlPresenter::RestoreDisplayMode() {
@@ -129,8 +174,8 @@ void TSdlPresenter::RestoreDisplayMode() {
     SDL_SetWindowFullscreen(Window, 0);
     WindowWasFullScreen = false;
   }
-  SDL_RenderSetLogicalSize(Render, 0, 0);
-  SDL_RenderSetIntegerScale(Render, SDL_FALSE);
+  Placement = TScreenFit{};
+  Output->Invalidate();
 }
 
 TRect TSdlPresenter::ClientArea() const {
@@ -140,61 +185,30 @@ TRect TSdlPresenter::ClientArea() const {
   return TRect{x, y, x + w, y + h};
 }
 
-bool TSdlPresenter::EnsureTexture(std::uint32_t width, std::uint32_t height, const TPixelFormat& format) {
-  const std::uint32_t sdlFormat =
-      IsPaletted(format) ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888)
-                         : SDL_MasksToPixelFormatEnum(static_cast<int>(format.RGBBitCount), format.RBitMask,
-                                                      format.GBitMask, format.BBitMask, format.AlphaBitMask);
-  if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
-  if (Texture != nullptr && width == TextureWidth && height == TextureHeight && sdlFormat == TextureFormat)
-    return true;
-  if (Texture != nullptr) SDL_DestroyTexture(Texture);
-  Texture = SDL_CreateTexture(Render, sdlFormat, SDL_TEXTUREACCESS_STREAMING, static_cast<int>(width),
-                              static_cast<int>(height));
-  if (Texture == nullptr) return false;
-  SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
-  TextureWidth = width;
-  TextureHeight = height;
-  TextureFormat = sdlFormat;
-  return true;
+std::string TSdlPresenter::Announcement() const {
+  // Full screen, the window is on its way to the desktop's size: say what it will show there.
+  std::int32_t width = 0, height = 0;
+  if (WindowWasFullScreen) {
+    width = static_cast<std::int32_t>(DesktopWidth());
+    height = static_cast<std::int32_t>(DesktopHeight());
+  } else {
+    SDL_GetWindowSize(Window, &width, &height);
+  }
+  const TScreenFit fit = FitScreen(width, height, Placement.GameWidth, Placement.GameHeight);
+  return "velmora: presenting through " + Output->Name() + " at " + std::to_string(width) + "x" +
+         std::to_string(height) + ", scale " + ScaleText(fit.Scale) + (Why.empty() ? "" : " (" + Why + ")");
 }
 
 void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
                             const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) {
-  if (TextureLost.exchange(false) && Texture != nullptr) {
-    SDL_DestroyTexture(Texture);
-    Texture = nullptr;
+  Refit(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+  if (!Announced) {
+    Announced = true;
+    std::fprintf(stderr, "%s\n", Announcement().c_str());
   }
-  if (EnsureTexture(width, height, format)) {
-    if (IsPaletted(format)) {
-      // No paletted streaming textures: expand through the palette (3-3-2 without one).
-      Converted.resize(std::size_t{width} * height * 4);
-      for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* in = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(pitch) * y;
-        std::uint8_t* out = Converted.data() + std::size_t{width} * 4 * y;
-        for (std::size_t x = 0; x < width; ++x) {
-          const std::uint8_t i = in[x];
-          TPaletteEntry e{static_cast<std::uint8_t>(i & 0xE0), static_cast<std::uint8_t>((i << 3) & 0xE0),
-                          static_cast<std::uint8_t>((i << 6) & 0xC0), 0};
-          if (palette != nullptr) e = palette[i];
-          out[4 * x] = e.Blue;
-          out[4 * x + 1] = e.Green;
-          out[4 * x + 2] = e.Red;
-          out[4 * x + 3] = 0xFF;
-        }
-      }
-      SDL_UpdateTexture(Texture, nullptr, Converted.data(), static_cast<int>(width * 4));
-    } else {
-      SDL_UpdateTexture(Texture, nullptr, pixels, pitch);
-    }
-  }
-  // The window reaches its full-screen size some frames after the mode is set.
-  FitScale();
-  SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
-  SDL_RenderClear(Render);
-  if (Texture != nullptr) SDL_RenderCopy(Render, Texture, nullptr, nullptr);
+  Output->Draw(TFrame{static_cast<const std::uint8_t*>(pixels), pitch, width, height, format, palette}, Placement);
   if (waitForVerticalBlank && !RealVsync) WaitForTimerTick();
-  SDL_RenderPresent(Render);
+  Output->Show();
   PresentedSinceWait = true;
 }
 

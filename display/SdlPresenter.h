@@ -1,23 +1,28 @@
 #pragma once
-// SDL2 back end: a renderer and a streaming texture on the platform's window.
-// Full screen is a borderless desktop-sized window showing the display scaled by the largest
-// whole factor, centred with black bars; the mouse is confined to it.
+// SDL2 back end on the platform's window. Frames go straight into the window surface where
+// OpenGL would be software, else through an SDL renderer (see PresentPath.h). Full screen is a
+// borderless desktop-sized window showing the display scaled by the largest whole factor,
+// centred with black bars (see platform/ScreenFit.h); the mouse is confined to it.
 #include <atomic>
 #include <chrono>
-#include <vector>
+#include <memory>
+#include <string>
 
+#include "display/FrameOutput.h"
+#include "display/PresentPath.h"
 #include "display/Presenter.h"
+#include "platform/ScreenFit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
+class TRendererOutput;
 
 class TSdlPresenter : public TPresenter {
 public:
   // The window stays the caller's; it must outlive the presenter. Throws std::runtime_error
-  // when no renderer can be created.
-  TSdlPresenter(SDL_Window* window, bool fullScreen);
+  // when the window can be shown neither way.
+  TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path = TPresentPath::Choose);
   ~TSdlPresenter() override;
   TSdlPresenter(const TSdlPresenter&) = delete;
   TSdlPresenter& operator=(const TSdlPresenter&) = delete;
@@ -35,28 +40,33 @@ public:
 
   // Whether presenting really blocks on the display's refresh (measured, not as claimed).
   bool HasRealVsync() const { return RealVsync; }
-  SDL_Renderer* Renderer() const { return Render; }
+  // The renderer on that path, else nullptr.
+  SDL_Renderer* Renderer() const;
+  TPresentPath Path() const { return Renderers != nullptr ? TPresentPath::Renderer : TPresentPath::WindowSurface; }
+  // Where the picture lies in the window (also what the pointer is mapped through).
+  const TScreenFit& Fit() const { return Placement; }
+  // The start-up line: "velmora: presenting through <path> at <W>x<H>, scale <n> (<why>)".
+  std::string Announcement() const;
 
 private:
   using TClock = std::chrono::steady_clock;
   static int WatchEvents(void* self, SDL_Event* event);
+  void MakeOutput(TPresentPath path);
   void MeasureVsync();
-  void FitScale();
+  void Refit(std::int32_t gameWidth, std::int32_t gameHeight);
   void WaitForTimerTick();
-  bool EnsureTexture(std::uint32_t width, std::uint32_t height, const TPixelFormat& format);
 
   SDL_Window* Window;
   bool FullScreen;
-  SDL_Renderer* Render = nullptr;
-  SDL_Texture* Texture = nullptr;
-  std::uint32_t TextureWidth = 0, TextureHeight = 0;
-  std::uint32_t TextureFormat = 0;
-  std::vector<std::uint8_t> Converted;  // 8-bit frames expanded through the palette
+  std::unique_ptr<TFrameOutput> Output;
+  TRendererOutput* Renderers = nullptr;  // Output, when it is the renderer
+  std::string Why;                       // the evidence the path was taken on
+  TScreenFit Placement;
+  bool Announced = false;
   bool RealVsync = false;
   bool PresentedSinceWait = false;
   TClock::duration RefreshInterval = std::chrono::microseconds(16667);
   TClock::time_point NextTick{};
-  std::atomic<bool> DeviceLost{false};   // for the device: lose every surface
-  std::atomic<bool> TextureLost{false};  // for us: the texture must be made again
+  std::atomic<bool> DeviceLost{false};  // for the device: lose every surface
   bool WindowWasFullScreen = false;
 };

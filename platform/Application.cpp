@@ -148,9 +148,8 @@ void TApplication::Dispatch(const SDL_Event& event) {
     case SDL_KEYUP: KeyTableUp(VirtualKey(event.key.keysym)); break;
     case SDL_MOUSEBUTTONDOWN: KeyTableDown(MouseButtonKey(event.button.button)); break;
     case SDL_MOUSEBUTTONUP: KeyTableUp(MouseButtonKey(event.button.button)); break;
-    // With a logical size set, SDL has already turned the event's position into game pixels.
     case SDL_MOUSEMOTION:
-      CursorTableMove(ReachEdges(SDL_GetWindowFromID(event.motion.windowID), {event.motion.x, event.motion.y}));
+      CursorTableMove(WindowPointToGame(SDL_GetWindowFromID(event.motion.windowID), {event.motion.x, event.motion.y}));
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {

@@ -1,8 +1,6 @@
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <cmath>
-
 #include "platform/KeyCodes.h"
 #include "platform/Settings.h"
 
@@ -18,11 +16,5 @@ TPoint GamePointer(SDL_Window* window) {
   if (PointerSeen() == 0) return {BuiltScreenWidth / 2, BuiltScreenHeight / 2};
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
-  SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-  int logicalWidth = 0, logicalHeight = 0;
-  if (renderer) SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
-  if (logicalWidth == 0) return {x, y};
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer, x, y, &lx, &ly);
-  return ReachEdges(window, {static_cast<std::int32_t>(std::floor(lx)), static_cast<std::int32_t>(std::floor(ly))});
+  return WindowPointToGame(window, {x, y});
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/KeyState.h"
+#include "platform/ScreenFit.h"
 
 std::int32_t VirtualKey(const SDL_Keysym& key) {
   const SDL_Keycode k = key.sym;
@@ -34,18 +35,7 @@ std::int32_t MouseButtonKey(std::uint8_t button) {
   }
 }
 
-TPoint ReachEdges(SDL_Window* window, TPoint logical) {
-  SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-  if (!renderer) return logical;
-  int width = 0, height = 0;
-  SDL_RenderGetLogicalSize(renderer, &width, &height);
-  float scaleX = 1, scaleY = 1;
-  SDL_RenderGetScale(renderer, &scaleX, &scaleY);
-  // Scaled down, the last screen pixel covers the last 1/scale game pixels; it stands for the edge.
-  auto snap = [](std::int32_t at, int size, float scale) {
-    if (size == 0 || scale >= 1 || scale <= 0) return at;
-    const auto last = static_cast<float>(size) - 1 / scale;
-    return static_cast<float>(at) >= last && at < size ? size - 1 : at;
-  };
-  return {snap(logical.X, width, scaleX), snap(logical.Y, height, scaleY)};
+TPoint WindowPointToGame(SDL_Window* window, TPoint point) {
+  const TScreenFit* fit = PublishedScreenFit(window);
+  return fit != nullptr ? WindowToGame(*fit, point) : point;
 }

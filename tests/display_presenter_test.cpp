@@ -4,16 +4,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "display/DirectDraw.h"
 #include "display/SdlPresenter.h"
+#include "platform/ScreenFit.h"
 #include "platform/KeyCodes.h"
 
 namespace {
 
 // A real SDL window on the headless video driver; the platform layer makes the game's own.
-class SdlPresentation : public testing::Test {
+class SdlWindow : public testing::Test {
 protected:
   // The software renderer of the dummy driver reads back what was presented.
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
@@ -29,20 +31,38 @@ protected:
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  TSdlPresenter& Make(bool fullScreen) {
-    auto presenter = std::make_unique<TSdlPresenter>(Window, fullScreen);
+  TSdlPresenter& Make(bool fullScreen, TPresentPath path) {
+    auto presenter = std::make_unique<TSdlPresenter>(Window, fullScreen, path);
+    if (path != TPresentPath::Choose) {
+      EXPECT_EQ(presenter->Path(), path);
+    }
     TSdlPresenter& p = *presenter;
     EXPECT_EQ(DirectDrawCreate(Device, std::move(presenter)), DD_OK);
     return p;
   }
 
-  // The colour the renderer shows at a window pixel, as 8-bit channels.
+  // The colour shown at a window pixel, as 8-bit channels.
   SDL_Color ShownAt(TSdlPresenter& p, int x, int y) {
-    std::uint32_t argb = 0;
-    const SDL_Rect one{x, y, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(p.Renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, 4), 0) << SDL_GetError();
+    const std::uint32_t argb = Shown(p, {x, y, 1, 1}).at(0);
     return SDL_Color{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
                      static_cast<std::uint8_t>(argb), 255};
+  }
+  // What a box of the window shows, as ARGB8888 with the alpha dropped.
+  std::vector<std::uint32_t> Shown(TSdlPresenter& p, const SDL_Rect& box) {
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(box.w) * box.h);
+    if (p.Renderer() != nullptr) {
+      EXPECT_EQ(SDL_RenderReadPixels(p.Renderer(), &box, SDL_PIXELFORMAT_ARGB8888, argb.data(), box.w * 4), 0)
+          << SDL_GetError();
+    } else {
+      SDL_Surface* s = SDL_GetWindowSurface(Window);
+      const auto* first = static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{box.y} * s->pitch +
+                           std::ptrdiff_t{box.x} * s->format->BytesPerPixel;
+      EXPECT_EQ(SDL_ConvertPixels(box.w, box.h, s->format->format, first, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                  argb.data(), box.w * 4),
+                0);
+    }
+    for (std::uint32_t& v : argb) v &= 0xFFFFFF;
+    return argb;
   }
 
   // The full-screen primary with its back buffer, on the display mode already set.
@@ -59,7 +79,13 @@ protected:
   TRef<TDirectDraw> Device;
 };
 
-TEST_F(SdlPresentation, WindowBltOntoThePrimaryShowsTheBackBuffer) {
+// Each case runs on both paths: the window surface, and SDL's renderer (software there).
+class SdlPresentation : public SdlWindow, public testing::WithParamInterface<TPresentPath> {
+protected:
+  TSdlPresenter& Make(bool fullScreen) { return SdlWindow::Make(fullScreen, GetParam()); }
+};
+
+TEST_P(SdlPresentation, WindowBltOntoThePrimaryShowsTheBackBuffer) {
   TSdlPresenter& screen = Make(false);
   EXPECT_FALSE(screen.HasRealVsync()) << "the dummy driver does not wait: the 60 Hz timer must take over";
   ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopNormal), DD_OK);
@@ -102,16 +128,14 @@ TEST_F(SdlPresentation, WindowBltOntoThePrimaryShowsTheBackBuffer) {
   EXPECT_LT(lower.g, 50);
 }
 
-TEST_F(SdlPresentation, FullScreenScalesTheModeIntoTheDesktopAndFlips) {
+TEST_P(SdlPresentation, FullScreenScalesTheModeIntoTheDesktopAndFlips) {
   TSdlPresenter& screen = Make(true);
   ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
   ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
   EXPECT_NE(SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-  int logicalW = 0, logicalH = 0;
-  SDL_RenderGetLogicalSize(screen.Renderer(), &logicalW, &logicalH);
-  EXPECT_EQ(logicalW, 640);
-  EXPECT_EQ(logicalH, 480);
-  EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_TRUE);
+  // The dummy driver's desktop is 1024 x 768: a whole factor of 1, centred.
+  EXPECT_EQ(screen.Fit().Scale, 1);
+  EXPECT_EQ(screen.Fit().Area, (TRect{192, 144, 832, 624}));
 
   TRef<TSurface> primary, back;
   ASSERT_NO_FATAL_FAILURE(MakeFlipChain(primary, back));
@@ -123,13 +147,15 @@ TEST_F(SdlPresentation, FullScreenScalesTheModeIntoTheDesktopAndFlips) {
   ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx), DD_OK);
   ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
 
-  // Read in logical coordinates: the middle of the display is green.
-  const SDL_Color middle = ShownAt(screen, 320, 240);
+  // The middle of the display is green, the bars black.
+  const SDL_Color middle = ShownAt(screen, 512, 384);
   EXPECT_GT(middle.g, 200);
   EXPECT_LT(middle.r, 50);
+  const SDL_Color bar = ShownAt(screen, 100, 700);
+  EXPECT_EQ(bar.r + bar.g + bar.b, 0);
 }
 
-TEST_F(SdlPresentation, RendererResetOrSwitchingAwayLosesEverySurfaceUntilRestored) {
+TEST_P(SdlPresentation, RendererResetOrSwitchingAwayLosesEverySurfaceUntilRestored) {
   Make(true);
   ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
   ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
@@ -172,7 +198,7 @@ TEST_F(SdlPresentation, RendererResetOrSwitchingAwayLosesEverySurfaceUntilRestor
 
 // The frame that runs for the switch-away event is drawn, then flipped into the loss; what the
 // renderer shows afterwards is still the frame before it, and the next drawn one after.
-TEST_F(SdlPresentation, SwitchingAwayLeavesTheLastFrameShown) {
+TEST_P(SdlPresentation, SwitchingAwayLeavesTheLastFrameShown) {
   TSdlPresenter& screen = Make(true);
   ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
   ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
@@ -205,23 +231,21 @@ TEST_F(SdlPresentation, SwitchingAwayLeavesTheLastFrameShown) {
     EXPECT_EQ(drawAndFlip(Red), DD_OK);
     EXPECT_EQ(losses, 1);
     losses = 0;
-    const SDL_Color kept = ShownAt(screen, 320, 240);
+    const SDL_Color kept = ShownAt(screen, 512, 384);
     EXPECT_GT(kept.g, 200) << "the frame before the loss stays";
     EXPECT_LT(kept.r, 50);
 
     ASSERT_EQ(drawAndFlip(Blue), DD_OK);
-    const SDL_Color next = ShownAt(screen, 320, 240);
+    const SDL_Color next = ShownAt(screen, 512, 384);
     EXPECT_GT(next.b, 200);
     EXPECT_LT(next.g, 50);
   }
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-}  // namespace
-
 // A screen smaller than the game: the whole picture scaled down, corners included, and the
 // screen's last pixels standing for the game's edges so that every edge still scrolls.
-TEST_F(SdlPresentation, SmallerScreenShowsTheWholePictureScaledDownWithReachableEdges) {
+TEST_P(SdlPresentation, SmallerScreenShowsTheWholePictureScaledDownWithReachableEdges) {
   SDL_SetWindowSize(Window, 320, 240);
   TSdlPresenter& screen = Make(false);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
@@ -232,43 +256,186 @@ TEST_F(SdlPresentation, SmallerScreenShowsTheWholePictureScaledDownWithReachable
       frame[static_cast<std::size_t>(479 - y) * 640 + 639 - x] = 0x07E0;
     }
   screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
-  EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_FALSE);
-  float scaleX = 0, scaleY = 0;
-  SDL_RenderGetScale(screen.Renderer(), &scaleX, &scaleY);
-  EXPECT_FLOAT_EQ(scaleX, 0.5f);
-  EXPECT_FLOAT_EQ(scaleY, 0.5f);
-
-  // Read back in window pixels: no logical size in the way.
-  SDL_RenderSetLogicalSize(screen.Renderer(), 0, 0);
-  SDL_RenderSetScale(screen.Renderer(), 1, 1);
+  EXPECT_DOUBLE_EQ(screen.Fit().Scale, 0.5);
   EXPECT_GT(ShownAt(screen, 1, 1).r, 200);
   EXPECT_GT(ShownAt(screen, 318, 238).g, 200);
   EXPECT_GT(ShownAt(screen, 160, 120).b, 200);
-  ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
 
   struct TCase {
-    TPoint Logical, Game;
+    TPoint Window, Game;
   };
-  // SDL maps the last screen pixel (319) to game pixel 638: short of the edge band at 639.
-  for (const TCase& c : {TCase{{638, 478}, {639, 479}}, TCase{{637, 477}, {637, 477}}, TCase{{0, 0}, {0, 0}},
-                         TCase{{320, 240}, {320, 240}}, TCase{{640, -1}, {640, -1}}}) {
-    const TPoint got = ReachEdges(Window, c.Logical);
-    EXPECT_EQ(got.X, c.Game.X) << c.Logical.X;
-    EXPECT_EQ(got.Y, c.Game.Y) << c.Logical.Y;
+  // The last window pixel (319) stands for the game's edge at 639, not 638 under its centre.
+  for (const TCase& c : {TCase{{319, 239}, {639, 479}}, TCase{{318, 238}, {636, 476}}, TCase{{0, 0}, {0, 0}},
+                         TCase{{160, 120}, {320, 240}}, TCase{{320, -1}, {640, -2}}}) {
+    const TPoint got = WindowPointToGame(Window, c.Window);
+    EXPECT_EQ(got.X, c.Game.X) << c.Window.X;
+    EXPECT_EQ(got.Y, c.Game.Y) << c.Window.Y;
   }
 }
 
-// At a whole factor every game pixel has screen pixels of its own: positions pass unchanged.
-TEST_F(SdlPresentation, WholeFactorScreensKeepPointerPositions) {
+// At a whole factor every game pixel has window pixels of its own, the same for each of them.
+TEST_P(SdlPresentation, WholeFactorScreensMapEveryPixelOfAGamePixelToIt) {
   SDL_SetWindowSize(Window, 1280, 960);
   TSdlPresenter& screen = Make(false);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
   std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0);
   screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
-  EXPECT_EQ(SDL_RenderGetIntegerScale(screen.Renderer()), SDL_TRUE);
-  for (const TPoint p : {TPoint{638, 478}, TPoint{639, 479}, TPoint{0, 0}}) {
-    const TPoint got = ReachEdges(Window, p);
-    EXPECT_EQ(got.X, p.X);
-    EXPECT_EQ(got.Y, p.Y);
+  EXPECT_EQ(screen.Fit().Scale, 2);
+  for (const auto& [window, game] : {std::pair{TPoint{1278, 958}, TPoint{639, 479}}, std::pair{TPoint{1279, 959}, TPoint{639, 479}},
+                                     std::pair{TPoint{0, 0}, TPoint{0, 0}}, std::pair{TPoint{641, 481}, TPoint{320, 240}}}) {
+    const TPoint got = WindowPointToGame(Window, window);
+    EXPECT_EQ(got.X, game.X);
+    EXPECT_EQ(got.Y, game.Y);
   }
 }
+
+// Every game pixel shows as SDL converts it, on factor x factor window pixels of its own, the
+// margins rounded as SDL's logical size had them; the bars are black.
+TEST_F(SdlWindow, TheWindowSurfaceShowsEachGamePixelAsSdlConvertsIt) {
+  SDL_SetWindowSize(Window, 1302, 965);
+  std::vector<std::uint16_t> frame(std::size_t{640} * 480);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint16_t>(i * 7);
+  std::vector<std::uint32_t> converted(frame.size());
+  ASSERT_EQ(SDL_ConvertPixels(640, 480, SDL_PIXELFORMAT_RGB565, frame.data(), 640 * 2, SDL_PIXELFORMAT_ARGB8888,
+                              converted.data(), 640 * 4),
+            0);
+
+  TSdlPresenter& screen = Make(false, TPresentPath::WindowSurface);
+  ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
+  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
+  EXPECT_EQ(screen.Fit().Area, (TRect{10, 2, 1290, 962}));
+  const std::vector<std::uint32_t> shown = Shown(screen, {0, 0, 1302, 965});
+  std::size_t wrong = 0;
+  for (int y = 0; y < 965; ++y)
+    for (int x = 0; x < 1302; ++x) {
+      const bool inside = x >= 10 && x < 1290 && y >= 2 && y < 962;
+      const std::uint32_t expected =
+          inside ? converted[static_cast<std::size_t>((y - 2) / 2) * 640 + static_cast<std::size_t>((x - 10) / 2)] & 0xFFFFFF : 0;
+      if (shown[static_cast<std::size_t>(y) * 1302 + x] != expected && ++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y;
+    }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Each frame format the device can give shows its colours.
+TEST_P(SdlPresentation, EveryFrameFormatShows) {
+  TSdlPresenter& screen = Make(false);
+  struct TCase {
+    const char* Why;
+    TPixelFormat Format;
+    std::uint32_t Pixel;
+  };
+  std::vector<TPaletteEntry> palette(PaletteSize);
+  palette[7] = {10, 200, 30, 0};
+  for (const TCase& c : {TCase{"5-6-5", Rgb565Format, 0x07E0}, TCase{"5-5-5", Rgb555Format, 0x03E0},
+                         TCase{"24-bit", Rgb888Format, 0x00FF00}, TCase{"32-bit", Xrgb8888Format, 0x00FF00},
+                         TCase{"8-bit", Palette8Format, 7}}) {
+    SCOPED_TRACE(c.Why);
+    const int bytes = BytesPerPixelOf(c.Format);
+    const std::int32_t pitch = (640 * bytes + 3) & ~3;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(pitch) * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) std::memcpy(frame.data() + std::ptrdiff_t{y} * pitch + std::ptrdiff_t{x} * bytes, &c.Pixel,
+                    static_cast<std::size_t>(bytes));
+    screen.Present(frame.data(), pitch, 640, 480, c.Format, IsPaletted(c.Format) ? palette.data() : nullptr, false);
+    const SDL_Color shown = ShownAt(screen, 600, 400);
+    EXPECT_GT(shown.g, 190);
+    EXPECT_LT(shown.r + shown.b, 60);
+  }
+}
+
+// Unchanged rows and columns are neither converted nor sent; what the window lost is drawn
+// again whole.
+TEST_F(SdlWindow, TheWindowSurfaceRedrawsOnlyWhatChangedUntilExposedOrResized) {
+  SDL_SetWindowSize(Window, 1280, 960);
+  TSdlPresenter& screen = Make(false, TPresentPath::WindowSurface);
+  ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
+  std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0x001F);
+  auto present = [&] { screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false); };
+  present();
+  // Marks on the surface that only a redraw of their pixels would cover.
+  auto scribble = [&](int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(Window);
+    const SDL_Rect dot{x, y, 1, 1};
+    SDL_FillRect(s, &dot, SDL_MapRGB(s->format, 255, 255, 255));
+  };
+  auto white = [&](int x, int y) { return ShownAt(screen, x, y).r == 255 && ShownAt(screen, x, y).g == 255; };
+  scribble(20, 20);
+  scribble(200, 600);
+  scribble(10, 600);
+  frame[std::size_t{300} * 640 + 5] = 0xF800;  // game pixel (5, 300): window (10..11, 600..601)
+  present();
+  EXPECT_TRUE(white(20, 20)) << "an unchanged row was drawn again";
+  EXPECT_TRUE(white(200, 600)) << "unchanged columns of a changed row were drawn again";
+  EXPECT_FALSE(white(10, 600)) << "the changed pixel was not drawn";
+  EXPECT_GT(ShownAt(screen, 11, 601).r, 200);
+
+  for (auto lose : {std::function<void()>([&] {
+                      SDL_Event event{};
+                      event.type = SDL_WINDOWEVENT;
+                      event.window.event = SDL_WINDOWEVENT_EXPOSED;
+                      event.window.windowID = SDL_GetWindowID(Window);
+                      SDL_PushEvent(&event);
+                    }),
+                    std::function<void()>([&] { SDL_SetWindowSize(Window, 1300, 980); })}) {
+    scribble(20, 20);
+    lose();
+    SDL_PumpEvents();
+    present();
+    EXPECT_FALSE(white(20, 20)) << "not drawn again whole";
+    const TRect area = screen.Fit().Area;
+    EXPECT_GT(ShownAt(screen, area.Left + 11, area.Top + 601).r, 200);
+    if (area.Left > 0) {
+      EXPECT_EQ(ShownAt(screen, area.Left - 1, area.Top).b, 0) << "the bar";
+    }
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// The dummy driver has no OpenGL: the window surface, said so once in a line users can quote.
+TEST_F(SdlWindow, ThePathFollowsTheEvidenceOrTheUsersChoiceAndIsAnnounced) {
+  {
+    TSdlPresenter screen(Window, false);
+    EXPECT_EQ(screen.Path(), TPresentPath::WindowSurface);
+    EXPECT_EQ(screen.Announcement(),
+              "velmora: presenting through window surface at 640x480, scale 1 (no OpenGL on the dummy video driver)");
+  }
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "1", 1);
+  {
+    TSdlPresenter screen(Window, false);
+    EXPECT_EQ(screen.Path(), TPresentPath::Renderer);
+    EXPECT_EQ(screen.Announcement(),
+              "velmora: presenting through software at 640x480, scale 1 (SDL_FRAMEBUFFER_ACCELERATION=1)");
+  }
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "false", 1);
+  EXPECT_EQ(TSdlPresenter(Window, false).Path(), TPresentPath::WindowSurface);
+  unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+
+  SDL_SetWindowSize(Window, 320, 200);
+  TSdlPresenter small(Window, false);
+  ASSERT_TRUE(small.SetDisplayMode(640, 480, Rgb565Format));
+  EXPECT_EQ(small.Announcement(),
+            "velmora: presenting through window surface at 320x200, scale 0.42 (no OpenGL on the dummy video driver)");
+}
+
+TEST(PresentPath, SoftwareRasterizersAreKnownByName) {
+  struct TCase {
+    const char* Name;
+    bool Software;
+  };
+  for (const TCase& c : {TCase{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, TCase{"softpipe", true},
+                         TCase{"Software Rasterizer", true}, TCase{"SwiftShader Device (Subzero)", true},
+                         TCase{"software", true}, TCase{"GDI Generic", true},
+                         TCase{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                         TCase{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+                         TCase{"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+                         TCase{"virgl (Mesa Intel(R) Xe Graphics)", false}, TCase{"opengl", false}, TCase{"", false}})
+    EXPECT_EQ(IsSoftwareRendererName(c.Name), c.Software) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, SdlPresentation,
+                         testing::Values(TPresentPath::WindowSurface, TPresentPath::Renderer),
+                         [](const testing::TestParamInfo<TPresentPath>& info) {
+                           return info.param == TPresentPath::WindowSurface ? "WindowSurface" : "Renderer";
+                         });
+
+}  // namespace

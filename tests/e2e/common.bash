@@ -89,6 +89,18 @@ layout() {
   WIN_X=$wx WIN_Y=$wy WIN_W=$ww WIN_H=$wh
 }
 
+# Checks that stderr in folder $1 holds exactly one line on how frames reach the screen, for
+# the screen size $2 (WxH) and scale $3; sets PRESENT_PATH to the path it names.
+presentation_line() {
+  local log=$1/out.log lines line
+  lines=$(grep -c '^velmora: presenting through ' "$log" || true)
+  [ "$lines" = 1 ] || fail "the presentation is announced $lines times: $(cat "$log")"
+  line=$(grep '^velmora: presenting through ' "$log")
+  [[ $line =~ ^velmora:\ presenting\ through\ (.+)\ at\ $2,\ scale\ $3(\ \(.*\))?$ ]] ||
+    fail "the presentation line is not for $2 at scale $3: $line"
+  PRESENT_PATH=${BASH_REMATCH[1]}
+}
+
 # Waits up to $1 seconds for the window to show a drawn scene: lit land around the centre of
 # the game's picture, where the fog never lies at the start.
 wait_scene() {

@@ -5,6 +5,7 @@ source "$(dirname "$0")/common.bash"
 
 dir=$(make_install small)
 start_game "$dir"
+presentation_line "$dir" 320x240 0.5
 move_to 320 240
 
 # Whole game at half size: the ring of the selected person at the centre, land around it.

@@ -35,6 +35,7 @@ top=$(info "Absolute upper-left Y" -id "$GAME_WINDOW")
 width=$(info Width -id "$GAME_WINDOW")
 height=$(info Height -id "$GAME_WINDOW")
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "client area ${width}x$height, not 640x480"
+presentation_line "$dir" 640x480 1
 # Frame extents: left, right, top, bottom.
 read -r fl fr ft fb <<<"$(xprop -id "$GAME_WINDOW" -notype _NET_FRAME_EXTENTS | tr -c '0-9' ' ')"
 frame="$((left - fl)),$((top - ft)) to $((left + width + fr)),$((top + height + fb))"

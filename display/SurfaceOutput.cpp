@@ -1,0 +1,109 @@
+#include "display/SurfaceOutput.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::uint32_t SdlFormatOf(const TPixelFormat& f) {
+  return SDL_MasksToPixelFormatEnum(static_cast<int>(f.RGBBitCount), f.RBitMask, f.GBitMask, f.BBitMask,
+                                    f.AlphaBitMask);
+}
+
+}  // namespace
+
+TSurfaceOutput::TSurfaceOutput(SDL_Window* window) : Window(window) {
+  // Else SDL itself may put the window surface through an OpenGL texture, loading the driver
+  // this path is here to avoid.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  if (SDL_GetWindowSurface(window) == nullptr)
+    throw std::runtime_error(std::string("no window surface: ") + SDL_GetError());
+}
+
+bool TSurfaceOutput::OutputSize(std::int32_t& width, std::int32_t& height) {
+  // Asked again every time: the surface is made anew after the window changed size.
+  const SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (surface == nullptr) return false;
+  width = surface->w;
+  height = surface->h;
+  return true;
+}
+
+// 8 and 16-bit frames go through a table; deeper ones SDL converts a run at a time.
+bool TSurfaceOutput::PrepareTable(const TFrame& frame, std::uint32_t surfaceFormat) {
+  if (IsPaletted(frame.Format)) {
+    TableFrom = 0;
+    return Table.BuildFromPalette(frame.Palette, surfaceFormat);
+  }
+  if (frame.Format.RGBBitCount != 16) return SdlFormatOf(frame.Format) != SDL_PIXELFORMAT_UNKNOWN;
+  const std::uint32_t from = SdlFormatOf(frame.Format);
+  if (from == TableFrom && surfaceFormat == TableTo && !Table.Empty()) return true;
+  TableFrom = from;
+  TableTo = surfaceFormat;
+  return Table.BuildFrom16(from, surfaceFormat);
+}
+
+void TSurfaceOutput::DrawRun(const TFrame& frame, SDL_Surface* surface, const TRowRun& run) {
+  const std::int32_t bytes = surface->format->BytesPerPixel;
+  auto* area = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t{DrawnFit.Area.Top} * surface->pitch +
+               std::ptrdiff_t{DrawnFit.Area.Left} * bytes;
+  TScaleSource source{frame.Pixels, frame.Pitch, &Table, BytesPerPixelOf(frame.Format)};
+  if (frame.Format.RGBBitCount > 16) {
+    const auto pitch = static_cast<std::int32_t>(frame.Width) * bytes;
+    Converted.resize(static_cast<std::size_t>(pitch) * frame.Height);
+    std::uint8_t* rows = Converted.data() + std::ptrdiff_t{run.First} * pitch;
+    if (SDL_ConvertPixels(static_cast<int>(frame.Width), run.End - run.First, SdlFormatOf(frame.Format),
+                          frame.Pixels + std::ptrdiff_t{run.First} * frame.Pitch, frame.Pitch,
+                          surface->format->format, rows, pitch) != 0)
+      return;
+    source = TScaleSource{Converted.data(), pitch, nullptr, 0};
+  }
+  ScaledCopy(source, bytes, Map, area, surface->pitch, run.First, run.End, run.Left, run.Right);
+  const std::int32_t top = Map.First(run.First), bottom = Map.First(run.End);
+  const std::int32_t left = Map.FirstColumn(run.Left), right = Map.FirstColumn(run.Right);
+  if (bottom > top && right > left)
+    Pending.push_back({DrawnFit.Area.Left + left, DrawnFit.Area.Top + top, right - left, bottom - top});
+}
+
+void TSurfaceOutput::Draw(const TFrame& frame, const TScreenFit& fit) {
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (surface == nullptr) return;
+  // The fit is the frame's own size; a frame that does not fill it, or an area off the
+  // surface, is not drawn.
+  if (fit.GameWidth != static_cast<std::int32_t>(frame.Width) ||
+      fit.GameHeight != static_cast<std::int32_t>(frame.Height) || fit.Area.Left < 0 || fit.Area.Top < 0 ||
+      fit.Area.Right > surface->w || fit.Area.Bottom > surface->h)
+    return;
+  if (!(fit == DrawnFit)) Everything = true;
+  if (!PrepareTable(frame, surface->format->format)) return;
+  const bool everything = Everything.exchange(false);
+  if (everything) {
+    DrawnFit = fit;
+    Map = TScaleMap(fit);
+    Changes.Forget();
+    Pending.clear();
+  }
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  if (SDL_MUSTLOCK(surface) && !locked) return;
+  if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  for (const TRowRun& run :
+       Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format, frame.Palette))
+    DrawRun(frame, surface, run);
+  if (locked) SDL_UnlockSurface(surface);
+  if (everything) {
+    Pending.clear();
+    Pending.push_back({0, 0, surface->w, surface->h});
+  }
+}
+
+void TSurfaceOutput::Show() {
+  if (Pending.empty()) return;
+  std::vector<SDL_Rect> rects;
+  rects.reserve(Pending.size());
+  for (const TPendingRect& r : Pending) rects.push_back(SDL_Rect{r.X, r.Y, r.W, r.H});
+  Pending.clear();
+  // Fails when the surface went with a resize since Draw: then everything again next frame.
+  if (SDL_UpdateWindowSurfaceRects(Window, rects.data(), static_cast<int>(rects.size())) != 0) Everything = true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Frames drawn by the processor straight into the window surface: converted through a lookup
+// table and scaled in one pass, and only the rows that changed are drawn and sent. Where
+// OpenGL is itself drawn by the processor this costs a fraction of going through it.
+#include <atomic>
+#include <vector>
+
+#include "display/ChangedRows.h"
+#include "display/FrameOutput.h"
+#include "display/PixelTable.h"
+#include "display/ScaledCopy.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+class TSurfaceOutput : public TFrameOutput {
+public:
+  explicit TSurfaceOutput(SDL_Window* window);
+
+  std::string Name() const override { return "window surface"; }
+  bool OutputSize(std::int32_t& width, std::int32_t& height) override;
+  void Draw(const TFrame& frame, const TScreenFit& fit) override;
+  void Show() override;
+  void Invalidate() override { Everything = true; }
+
+private:
+  bool PrepareTable(const TFrame& frame, std::uint32_t surfaceFormat);
+  void DrawRun(const TFrame& frame, SDL_Surface* surface, const TRowRun& run);
+
+  SDL_Window* Window;
+  TPixelTable Table;
+  std::uint32_t TableFrom = 0, TableTo = 0;  // SDL formats the 16-bit table converts between
+  TChangedRows Changes;
+  TScreenFit DrawnFit;
+  TScaleMap Map{TScreenFit{}};
+  std::vector<std::uint8_t> Converted;  // 24 and 32-bit rows in the surface's format
+  struct TPendingRect {
+    std::int32_t X, Y, W, H;
+  };
+  std::vector<TPendingRect> Pending;
+  std::atomic<bool> Everything{true};
+};

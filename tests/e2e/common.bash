@@ -197,8 +197,9 @@ rms() {
 # Bigger-than for decimals.
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# CPU ticks (user + system) the game has used so far.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$GAME_PID/stat"; }
+# CPU ticks (user + system) the game's main thread has used so far: the frames run there, while
+# the mixer's thread goes on synthesizing the tune whether frames run or not.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$GAME_PID/task/$GAME_PID/stat"; }
 # CPU ticks used over $1 seconds.
 cpu_over() {
   local before after

@@ -21,9 +21,9 @@ check_not_flat() {
   fail "$1: the game area is one flat colour $colour ($share of it)"
 }
 
-# Frames are running when the game used CPU over the last 0.3 s; stopped, only its music takes a
-# little (well under a tick in that time).
-frames_running() { [ "$(cpu_over 0.3)" -ge 3 ]; }
+# Frames are running when the game's main thread used CPU over the last second: a frame costs it
+# little, so a shorter watch could miss them; stopped, it waits for events and takes none.
+frames_running() { [ "$(cpu_over 1)" -ge 2 ]; }
 
 # Waits up to $1 seconds for the frames to stop.
 wait_frames_stopped() {

@@ -66,7 +66,7 @@ class TScriptedSession {
       case TAct::Scroll:
         // Short pushes, mostly towards the selected person, so the view keeps finding the persons.
         ActFrames = Rng.Between(10, 60);
-        At = OnEdge(Towards(g));
+        At = OnEdge(EdgeTowardsSelected(g, Rng));
         break;
       case TAct::Paint:
         PaintKey = '1' + Rng.Between(0, 5);
@@ -120,20 +120,6 @@ class TScriptedSession {
     const TPoint box = g.Map->MapToScreen({p.X + Rng.Between(-spread, spread), p.Y + Rng.Between(-spread, spread)});
     const TPoint scroll = g.FreeView ? TPoint{g.ScrollX, g.ScrollY} : TPoint{};
     return Inside({box.X + 30 - scroll.X, box.Y + 14 - scroll.Y});
-  }
-
-  // The edges to push at (-1 the low one, +1 the high one, 0 neither): towards the selected
-  // person three times in four when it is off the middle, else any.
-  TPoint Towards(const TSystem& g) {
-    TPoint push{};
-    if (Rng.PerMille(750)) {
-      const TPerson& p = *g.Persons[static_cast<std::size_t>(g.Selected)];
-      TPoint s = g.Map->MapToScreen({p.X, p.Y});
-      s = {s.X + 30 - (g.FreeView ? g.ScrollX : 0), s.Y + 14 - (g.FreeView ? g.ScrollY : 0)};
-      push = {s.X < 160 ? -1 : s.X > ScreenWidth - 160 ? 1 : 0, s.Y < 120 ? -1 : s.Y > ScreenHeight - 120 ? 1 : 0};
-    }
-    while (push.X == 0 && push.Y == 0) push = {Rng.Between(-1, 1), Rng.Between(-1, 1)};
-    return push;
   }
 
   TPoint OnEdge(TPoint push) {

@@ -32,6 +32,21 @@ class TSoakRandom {
   std::uint64_t State;
 };
 
+// The edges to push at (-1 the low one, +1 the high one, 0 neither). Three pushes in four go
+// towards the selected person when it is off the middle of the screen, so the view keeps coming
+// back to where the persons walk.
+inline TPoint EdgeTowardsSelected(const TSystem& g, TSoakRandom& rng) {
+  TPoint push{0, 0};
+  if (rng.PerMille(750)) {
+    const TPerson& p = *g.Persons[static_cast<std::size_t>(g.Selected)];
+    TPoint s = g.Map->MapToScreen({p.X, p.Y});
+    s = {s.X + 30 - (g.FreeView ? g.ScrollX : 0), s.Y + 14 - (g.FreeView ? g.ScrollY : 0)};
+    push = {s.X < 160 ? -1 : s.X > ScreenWidth - 160 ? 1 : 0, s.Y < 120 ? -1 : s.Y > ScreenHeight - 120 ? 1 : 0};
+  }
+  while (push.X == 0 && push.Y == 0) push = {rng.Between(-1, 1), rng.Between(-1, 1)};
+  return push;
+}
+
 class TSoakInput {
  public:
   explicit TSoakInput(std::uint64_t seed) : Rng(seed) {}
@@ -94,7 +109,7 @@ class TSoakInput {
       Aim = static_cast<TAim>(Rng.Between(0, 4));
       // Short pushes: a long one runs far past the persons (the edge-push test does that).
       if (Aim == TAim::Edge) {
-        Push = ChooseEdge(g);
+        Push = EdgeTowardsSelected(g, Rng);
         AimFrames = Rng.Between(1, 24);
       }
       if (Aim == TAim::Person) Target = Rng.Between(1, 3);
@@ -129,20 +144,6 @@ class TSoakInput {
       return Rng.Between(1, size - 2);
     };
     return {along(push.X, ScreenWidth), along(push.Y, ScreenHeight)};
-  }
-
-  // Three pushes in four go towards the selected person when it is off the middle of the
-  // screen, so the view keeps coming back to where the persons walk.
-  TPoint ChooseEdge(const TSystem& g) {
-    TPoint push{0, 0};
-    if (Rng.PerMille(750)) {
-      const TPerson& p = *g.Persons[static_cast<std::size_t>(g.Selected)];
-      TPoint s = g.Map->MapToScreen({p.X, p.Y});
-      s = {s.X + 30 - (g.FreeView ? g.ScrollX : 0), s.Y + 14 - (g.FreeView ? g.ScrollY : 0)};
-      push = {s.X < 160 ? -1 : s.X > ScreenWidth - 160 ? 1 : 0, s.Y < 120 ? -1 : s.Y > ScreenHeight - 120 ? 1 : 0};
-    }
-    while (push.X == 0 && push.Y == 0) push = {Rng.Between(-1, 1), Rng.Between(-1, 1)};
-    return push;
   }
 
   // A key goes down or up; a quick tap goes down and up between two frames.

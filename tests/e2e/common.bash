@@ -57,7 +57,7 @@ start_game() {
     sleep 0.1
   done
   [ -n "$GAME_WINDOW" ] || fail "no game window appeared"
-  [ "${WAIT_SCENE:-1}" = 0 ] || wait_scene 20
+  [ "${WAIT_SCENE:-1}" = 0 ] || wait_scene 20 "$dir"
 }
 
 # The game's picture size, GAME_SIZE (WxH, 640x480 unless a script says otherwise).
@@ -102,7 +102,8 @@ presentation_line() {
 }
 
 # Waits up to $1 seconds for the window to show a drawn scene: lit land around the centre of
-# the game's picture, where the fog never lies at the start.
+# the game's picture, where the fog never lies at the start. A failure quotes what the game in
+# folder $2 said, its presentation line among it.
 wait_scene() {
   local deadline=$((SECONDS + $1)) lit=none
   while :; do
@@ -111,7 +112,7 @@ wait_scene() {
       gt "$lit" 0.1 && layout && return
     fi
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before drawing its scene"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no drawn scene in the window within $1 s (lit $lit, $(xdotool getwindowgeometry "$GAME_WINDOW" | tr '\n' ' '))"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no drawn scene in the window within $1 s (lit $lit, $(xdotool getwindowgeometry "$GAME_WINDOW" | tr '\n' ' ')); the game said: $(tr '\n' ' ' <"$2/out.log")"
     sleep 0.1
   done
 }

@@ -103,15 +103,24 @@ class TCoverPainter final : public TScenePainter {
   }
 };
 
+// The anchors' shared start: the shipped scene's pictures, counted by the scene's own walk, and
+// a frame of the screen's size to memset them into.
+struct TAnchorScene {
+  THeadlessHost Host;
+  TBenchWorld World;
+  TCoverPainter Cover;
+  std::size_t Pitch = static_cast<std::size_t>(ScreenWidth) * 2;
+  std::vector<std::uint8_t> Frame = std::vector<std::uint8_t>(Pitch * static_cast<std::size_t>(ScreenHeight));
+  TAnchorScene() { PaintScene(*GameSystem, Cover); }
+};
+
 // What the frame writes at memset speed: the clear of the back buffer, then every rectangle
 // the scene draws, at its place on the screen.
 void BM_MemsetOfTheSceneBytes(benchmark::State& state) {
-  THeadlessHost host;
-  TBenchWorld world;
-  TCoverPainter cover;
-  PaintScene(*GameSystem, cover);
-  const std::size_t pitch = static_cast<std::size_t>(ScreenWidth) * 2;
-  std::vector<std::uint8_t> frame(pitch * static_cast<std::size_t>(ScreenHeight));
+  TAnchorScene scene;
+  const TCoverPainter& cover = scene.Cover;
+  const std::size_t pitch = scene.Pitch;
+  std::vector<std::uint8_t>& frame = scene.Frame;
   std::size_t bytes = frame.size();
   for (const auto& a : cover.Areas) bytes += static_cast<std::size_t>(a.W) * static_cast<std::size_t>(a.H) * 2;
   for (auto _ : state) {
@@ -131,13 +140,10 @@ BENCHMARK(BM_MemsetOfTheSceneBytes)->Unit(benchmark::kMicrosecond);
 // The floor under DrawScene: the clear, then a memset of exactly the bytes the blitters store,
 // run by run in painting order.
 void BM_MemsetOfTheWrittenBytes(benchmark::State& state) {
-  THeadlessHost host;
-  TBenchWorld world;
-  TCoverPainter cover;
-  PaintScene(*GameSystem, cover);
-  const std::size_t pitch = static_cast<std::size_t>(ScreenWidth) * 2;
+  TAnchorScene scene;
+  const TCoverPainter& cover = scene.Cover;
   const std::vector<TWrittenRun> runs = WrittenRuns(cover.Pictures, *Basic->BackBuffer, *Basic->SpriteSheets[1]);
-  std::vector<std::uint8_t> frame(pitch * static_cast<std::size_t>(ScreenHeight));
+  std::vector<std::uint8_t>& frame = scene.Frame;
   std::size_t bytes = frame.size();
   for (const auto& r : runs) bytes += r.Bytes;
   for (auto _ : state) {

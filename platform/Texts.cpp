@@ -1,0 +1,3 @@
+#include "platform/Texts.h"
+
+const char* Text(const char* id) { return id; }

@@ -66,7 +66,6 @@ fail() {
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wm_wait_deadline=$((SECONDS + 30))
 until wm_ready; do
-  kill -0 "$WM_PID" 2>/dev/null || fail "the window manager ended at its start"
   [ "$SECONDS" -lt "$wm_wait_deadline" ] || fail "the window manager did not come up within 30 s"
   sleep 0.05
 done

@@ -93,6 +93,8 @@ class TBasic : public TForm, public TWorldHost {
   // The mode DDFormShow set the display up in.
   bool FullScreenMode = FullScreen;
   std::unique_ptr<TSoundPort> Footsteps;
+
+ public:
   // Last, so that it goes first: the window waits for a save under way before anything else ends.
   std::unique_ptr<TBackgroundWriter> Saver = std::make_unique<TBackgroundWriter>();
 };

@@ -32,7 +32,11 @@ class TBackgroundWriter {
     std::string Path;
     std::vector<std::uint8_t> Bytes;
   };
+  // The desktop's worker thread.
   void Run();
+  // The page's form: the write, then the storage's turn.
+  void Start(const TJob& job);
+  void Poll();
 
   std::mutex Lock;
   std::condition_variable Wake;

@@ -13,8 +13,13 @@
 int main(int argc, char** argv) {
   const TParsedCommandLine line =
       ParseCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{});
-  if (!line.Error.empty()) {
-    std::fprintf(stderr, "velmora: %s\n", line.Error.c_str());
+  // The launcher answers --help and --version given alone; beside other arguments they are a
+  // mistake, not a start.
+  const std::string error = !line.Error.empty()                                ? line.Error
+                            : line.Options.Help || line.Options.Version ? "--help and --version stand alone"
+                                                                        : "";
+  if (!error.empty()) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
     return 2;
   }
   try {

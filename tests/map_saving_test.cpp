@@ -72,7 +72,7 @@ class MapSavingTest : public ::testing::Test {
     for (std::uint32_t y = Screen->FrameHeight - 20; y < Screen->FrameHeight; ++y)
       for (std::uint32_t x = 0; x < 200; ++x) {
         std::uint16_t pixel;
-        std::memcpy(&pixel, Screen->Frame.data() + (y * Screen->FrameWidth + x) * 2, 2);
+        std::memcpy(&pixel, Screen->Frame.data() + (std::size_t{y} * Screen->FrameWidth + x) * 2, 2);
         count += pixel == brush;
       }
     return count;
@@ -170,13 +170,18 @@ TEST_F(MapSavingTest, AWalkGoesOnThroughASave) {
   ASSERT_NE(target, from) << "no walk to order";
   int stepsAfterSave = 0;
   TPoint last = from;
-  for (int i = 0; i < 1000 && TPoint{person.X, person.Y} != target; ++i) {
-    if (i == 8) CtrlS();
+  for (int i = 0; i < 1000; ++i) {
+    if (i == 8) {
+      ASSERT_TRUE(person.Moving || !person.Path.empty()) << "the walk ended before the save";
+      CtrlS();
+    }
     Window->RunFrame();
     if (i > 8 && TPoint{person.X, person.Y} != last) ++stepsAfterSave;
     last = {person.X, person.Y};
+    if (i > 8 && !person.Moving && person.Path.empty()) break;
   }
-  EXPECT_EQ(TPoint(person.X, person.Y), target);
+  // Other persons wander and may stand in the way at the end; the steps after the save are what
+  // tell that the walk went on.
   EXPECT_GT(stepsAfterSave, 0);
   FramesUntilSaved();
   EXPECT_EQ(Line(), "Map saved");

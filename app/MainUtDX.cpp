@@ -77,6 +77,7 @@ void TBasic::FormShow() { DDFormShow(FullScreen); }
 
 void TBasic::FormKeyDown(std::int32_t key) {
   if (key == VK_F12) Close();
+  if (key == 'S' && IsDown(KeyState(VK_CONTROL))) SaveMap();
 }
 
 void TBasic::FormPaint() {
@@ -93,7 +94,7 @@ void TBasic::FormDestroy() {
 
 void TBasic::StartWorld() {
   SetScreenSaverRunning(true);
-  CreateWorld();
+  CreateWorld(Places.Play, Places.PlayKept ? TMapFileRule::Kept : TMapFileRule::Shipped);
 }
 
 void TBasic::StopWorld() {

@@ -8,10 +8,14 @@
 #include <string>
 
 #include "app/DDCanvas.h"
+#include "app/SaveLine.h"
 #include "display/DirectDraw.h"
 #include "media/DXSound1.h"
 #include "media/DirectMusic.h"
+#include "platform/BackgroundWrite.h"
+#include "platform/ExeFolder.h"
 #include "platform/Form.h"
+#include "platform/MapPlaces.h"
 #include "platform/Settings.h"
 #include "world/Host.h"
 
@@ -49,6 +53,10 @@ class TBasic : public TForm, public TWorldHost {
   void FormMinimize();
   void FormOnRestore();
 
+  // Ctrl+S: the map as it stands to Places.Save, written away from the frames; the line on
+  // the screen (and, for a failure, on stderr) follows once the write is done.
+  void SaveMap();
+
   TSoundPort& SoundPort() override;
   void Close() override { TForm::Close(); }
 
@@ -67,6 +75,9 @@ class TBasic : public TForm, public TWorldHost {
   std::unique_ptr<TDirectMusic> Music;
   // The heads-up text; the built-in setting, changeable for tests.
   bool Hud = ShowHud;
+  // The map this start plays and where it is saved; main sets them from the command line.
+  TMapPlaces Places{ExeFolder() + "Map.Dat", false, ""};
+  TSaveLine SaveLine;
 
  private:
   void SetUpFullScreen();
@@ -74,12 +85,18 @@ class TBasic : public TForm, public TWorldHost {
   void StartWorld();
   void StopWorld();
   void DrawHud();
+  void TakeSaveResults();
+  void DrawSaveLine();
 
   TPresenterFactory Presenters;
   bool Minimized = false;
   // The mode DDFormShow set the display up in.
   bool FullScreenMode = FullScreen;
   std::unique_ptr<TSoundPort> Footsteps;
+
+ public:
+  // Last, so that it goes first: the window waits for a save under way before anything else ends.
+  std::unique_ptr<TBackgroundWriter> Saver = std::make_unique<TBackgroundWriter>();
 };
 
 // The pixel-format code of a display from its bytes per pixel and red mask.

@@ -24,6 +24,9 @@ public:
 private:
   TDDCanvas* Canvas;
 };
+
+// The save line sits at the bottom left, clear of the heads-up text at the top.
+constexpr int SaveLineHeight = 20;
 }  // namespace
 
 std::int32_t RoundHalfEven(double value) {
@@ -50,6 +53,17 @@ void TBasic::DrawHud() {
   BackCanvas->TextOut(0, 40, "Face Count : " + std::to_string(FaceCount));
 }
 
+// Drawn over the finished frame like the heads-up text: the back buffer's change stamp then
+// differs from the one the kept scene noted, so the next frame starts from the kept copy and no
+// line outlives its time on the screen.
+void TBasic::DrawSaveLine() {
+  TakeSaveResults();
+  const std::string* line = SaveLine.Current(GetTickCount());
+  if (!line || !BackCanvas) return;
+  const TCanvasRelease release(BackCanvas.get());
+  BackCanvas->TextOut(0, ScreenHeight - SaveLineHeight, *line);
+}
+
 void TBasic::PresentFrame() {
   if (FpsFrames == 0) TickStart = GetTickCount();
   ++FpsFrames;
@@ -57,6 +71,7 @@ void TBasic::PresentFrame() {
     const TCanvasRelease release(BackCanvas.get());
     DrawHud();
   }
+  DrawSaveLine();
   if (!PrimarySurface || !BackBuffer) return;
   HRESULT result;
   if (FullScreenMode) {

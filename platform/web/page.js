@@ -1,5 +1,6 @@
 // The page around the game: the canvas scaled to the window, the sound started at the first
-// click or key, the message box, and the notice when the game has ended.
+// click or key, the message box, the offer between the saved and the shipped map, and the notice
+// when the game has ended.
 'use strict';
 
 (() => {
@@ -79,6 +80,25 @@
     });
   }
 
+  // A saved map plays unless the address asks for the shipped one (?shipped-map), as the
+  // desktop's --shipped-map does: the save stays until Ctrl+S writes over it. The offer to go the
+  // other way appears once the game has read the browser's storage.
+  const shippedMap = new URLSearchParams(location.search).has('shipped-map');
+  function keptMap(exists) {
+    if (!exists) return;
+    const kept = document.getElementById('kept');
+    const link = document.getElementById('kept-switch');
+    document.getElementById('kept-text').textContent =
+        shippedMap ? 'Playing the shipped map; your saved map stays until Ctrl+S.' : 'Playing your saved map.';
+    link.textContent = shippedMap ? 'Play the saved map' : 'Start from the shipped map';
+    link.href = shippedMap ? location.pathname : location.pathname + '?shipped-map';
+    kept.hidden = false;
+  }
+  // Ctrl+S is the game's: the browser's own "save page" must not open over it.
+  window.addEventListener('keydown', (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') event.preventDefault();
+  }, true);
+
   function ended(code) {
     Module.velmoraMusic.stop();
     hint.hidden = true;
@@ -100,7 +120,8 @@
     audioContext: audio,
     master,
     SDL2: {audioContext: audio},
-    velmoraPage: {showMessage},
+    arguments: shippedMap ? ['--shipped-map'] : [],
+    velmoraPage: {showMessage, keptMap},
     velmoraMusic: VelmoraMusic(audio, master),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),

@@ -83,10 +83,11 @@ make_install() {
 
 # Starts the game in folder $1 (its working directory too) and waits for its window, then (unless
 # WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
+# Further arguments are environment settings; the array GAME_ARGS holds the game's own arguments.
 start_game() {
   local dir=$1
   shift
-  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" $(frame_count_env "$dir") "$@" ./velmora >"$dir/out.log" 2>&1) &
+  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" $(frame_count_env "$dir") "$@" ./velmora ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} >"$dir/out.log" 2>&1) &
   GAME_PID=$!
   local i
   for i in $(seq 1 100); do

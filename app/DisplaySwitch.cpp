@@ -17,6 +17,9 @@ void TBasic::SwitchDisplay(bool fullScreen) {
   SetResizable(!fullScreen);
   if (!fullScreen) SetBounds(0, 0, ScreenWidth, ScreenHeight);
   SetUpDisplay(fullScreen);
+  // Going full screen, the window manager may hand the focus elsewhere for a moment: a full-screen
+  // game runs no frames without it.
+  BringToFront();
   // The kept scene was made on the old back buffer, maybe in another format: drawn afresh.
   if (GameSystem && GameSystem->Kept) GameSystem->Kept->Forget();
   SetFrameHooks(hooks);

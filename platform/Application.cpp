@@ -167,7 +167,10 @@ void TApplication::Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
           if (OnRestore) OnRestore();
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: CursorTableMove(GamePointer(form.Handle())); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          CursorTableMove(GamePointer(form.Handle()));
+          CursorTableEnter(PointerOverWindow(form.Handle()));
+          break;
         case SDL_WINDOWEVENT_ENTER:
           CursorTableMove(GamePointer(form.Handle()));
           CursorTableEnter(true);
@@ -176,7 +179,7 @@ void TApplication::Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           CursorTableMove(GamePointer(form.Handle()));
           // The pointer may have entered before the window was there to be told.
-          CursorTableEnter(SDL_GetMouseFocus() == form.Handle());
+          CursorTableEnter(SDL_GetMouseFocus() == form.Handle() && PointerOverWindow(form.Handle()));
           CursorTableSetFocus(true);
           KeyTableSetFocus(true);
           form.WMActivateApp(true);

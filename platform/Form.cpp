@@ -52,6 +52,10 @@ void TForm::SetWindowState(TWindowState state) {
     SDL_RestoreWindow(Window);
 }
 
+void TForm::BringToFront() {
+  if (Window) SDL_RaiseWindow(Window);
+}
+
 void TForm::Close() {
   if (Closing) return;
   Closing = true;

@@ -32,6 +32,8 @@ class TForm {
   // Hides the pointer over the window (the game draws its own).
   void SetCursorNone(bool none);
   void SetWindowState(TWindowState state);
+  // Raised and given the keyboard, as when first shown.
+  void BringToFront();
   // Asks the message loop to end after the current event, as closing the window does.
   void Close();
   bool CloseRequested() const { return Closing; }

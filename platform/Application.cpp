@@ -169,7 +169,8 @@ void TApplication::Dispatch(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           CursorTableMove(GamePointer(form.Handle()));
-          CursorTableEnter(PointerOverWindow(form.Handle()));
+          // Only ever out: the pointer's coming in is told by its own event.
+          if (!PointerOverWindow(form.Handle())) CursorTableEnter(false);
           break;
         case SDL_WINDOWEVENT_ENTER:
           CursorTableMove(GamePointer(form.Handle()));
@@ -179,7 +180,7 @@ void TApplication::Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           CursorTableMove(GamePointer(form.Handle()));
           // The pointer may have entered before the window was there to be told.
-          CursorTableEnter(SDL_GetMouseFocus() == form.Handle() && PointerOverWindow(form.Handle()));
+          CursorTableEnter(SDL_GetMouseFocus() == form.Handle());
           CursorTableSetFocus(true);
           KeyTableSetFocus(true);
           form.WMActivateApp(true);

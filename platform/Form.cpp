@@ -118,6 +118,10 @@ void TForm::FitToWorkArea(std::int32_t width, std::int32_t height) {
   const int across = (area.w - frame.Left - frame.Right) / width;
   const int down = (area.h - frame.Top - frame.Bottom) / height;
   const int factor = std::max(1, std::min(across, down));
+  int nowWidth = 0, nowHeight = 0;
+  SDL_GetWindowSize(window, &nowWidth, &nowHeight);
+  // A window already of that size stays where it is: moved, it would wait for the window manager.
+  if (nowWidth == width * factor && nowHeight == height * factor) return;
   SetBounds(Bounds.Left, Bounds.Top, width * factor, height * factor);
   Centre(window);
 }

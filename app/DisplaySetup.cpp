@@ -38,7 +38,15 @@ std::string SetupMessage(const std::string& message, HRESULT result) {
 void TBasic::DDFormShow(bool fullScreen) {
   if (!NeedSetup) return;
   NeedSetup = false;
+  SetUpDisplay(fullScreen);
+  if (StartFullScreen) ShowCursor(false);
+  StartWorld();
+}
+
+void TBasic::SetUpDisplay(bool fullScreen) {
   FullScreenMode = fullScreen;
+  // A window's depth is the desktop's; the full-screen mode's is the game's own.
+  if (fullScreen) BytesPerPixel = FullScreenDepth;
 
   std::unique_ptr<TPresenter> presenter = Presenters ? Presenters(Handle(), fullScreen) : nullptr;
   if (DirectDrawCreate(DirectDraw, std::move(presenter)) != DD_OK || !DirectDraw)
@@ -69,8 +77,7 @@ void TBasic::DDFormShow(bool fullScreen) {
   PixelFormat = PixelFormatCode(BytesPerPixel, format.RBitMask);
 
   SetCursorNone(true);
-  if (FullScreen) ShowCursor(false);
-  StartWorld();
+  if (!fullScreen) PlaceWindow();
 }
 
 void TBasic::SetUpFullScreen() {
@@ -116,4 +123,9 @@ HRESULT TBasic::RestoreSurfaces() {
 
 void TBasic::ReloadSprites() {
   if (SpriteSheets[1]) ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1));
+}
+
+void TBasic::PlaceWindow() {
+  SetResizable(true);
+  FitToWorkArea(ScreenWidth, ScreenHeight);
 }

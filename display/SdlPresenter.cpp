@@ -41,8 +41,8 @@ std::string ScaleText(double scale) {
 
 }  // namespace
 
-TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path)
-    : Window(window), FullScreen(fullScreen) {
+TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path, TPoint picture)
+    : Window(window), FullScreen(fullScreen), Picture(picture) {
   if (window == nullptr) throw std::runtime_error("no window to present in");
   MakeOutput(path);
   PublishScreenFit(Window, &Placement);
@@ -181,6 +181,8 @@ void TSdlPresenter::RestoreDisplayMode() {
 TRect TSdlPresenter::ClientArea() const {
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(Window, &x, &y);
+  // A window of any size shows the game's picture scaled: to the game it is the picture's size.
+  if (!FullScreen) return TRect{x, y, x + Picture.X, y + Picture.Y};
   SDL_GetWindowSize(Window, &w, &h);
   return TRect{x, y, x + w, y + h};
 }

@@ -138,6 +138,12 @@ void TApplication::Dispatch(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: form.Close(); break;
     case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      // Alt+Enter belongs to the window, as in every game: it is no key of the game's.
+      if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
+        if (!event.key.repeat) form.FormToggleFullScreen();
+        break;
+      }
       const std::int32_t code = VirtualKey(event.key.keysym);
       if (code == 0) break;
       // Auto-repeat is not a new press.
@@ -161,7 +167,11 @@ void TApplication::Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
           if (OnRestore) OnRestore();
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: CursorTableMove(GamePointer(form.Handle())); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          CursorTableMove(GamePointer(form.Handle()));
+          // Only ever out: the pointer's coming in is told by its own event.
+          if (!PointerOverWindow(form.Handle())) CursorTableEnter(false);
+          break;
         case SDL_WINDOWEVENT_ENTER:
           CursorTableMove(GamePointer(form.Handle()));
           CursorTableEnter(true);

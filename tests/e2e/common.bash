@@ -16,6 +16,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WORK=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 GAME_PID=""
+# The games remember their window mode here, never in the home folder of whoever runs the checks.
+export XDG_CONFIG_HOME="$WORK/config"
 openbox >/dev/null 2>&1 &
 WM_PID=$!
 
@@ -81,9 +83,9 @@ make_install() {
   echo "$dir"
 }
 
-# Starts the game in folder $1 (its working directory too) and waits for its window, then (unless
-# WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
-# Further arguments are environment settings; the array GAME_ARGS holds the game's own arguments.
+# Starts the game in folder $1 (its working directory too), with the further arguments as
+# environment settings and the array GAME_ARGS as its command line, and waits for its window, then
+# (unless WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
 start_game() {
   local dir=$1
   shift

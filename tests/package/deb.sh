@@ -2,8 +2,9 @@
 # packager's (launcher in the bin folder, the game under libexec, nothing built for the machine
 # under share, every icon size, metainfo, desktop entry, man page); lintian, appstreamcli and
 # desktop-file-validate pass it; its files equal a DESTDIR install of the same build; and the
-# launcher in that DESTDIR root answers --version and --help, refuses anything else, and starts
-# the game from a folder that is not the data folder. Icon sizes come in VELMORA_ICON_SIZES. The
+# launcher in that DESTDIR root passes its arguments to the game, which answers --version and
+# --help (every option named), refuses anything else with 2, and starts from a folder that is
+# not the data folder. Icon sizes come in VELMORA_ICON_SIZES. The
 # build needs Debian's layout (as scripts/test configures it), or lintian and cpack object.
 source "$(dirname "$0")/../e2e/common.bash"
 
@@ -79,8 +80,11 @@ run="$WORK/root/$launcher"
 [ "$("$run" --version)" = "velmora $version" ] || fail "--version says $("$run" --version)"
 "$run" --help >"$WORK/help.log" || fail "--help failed"
 grep -q F12 "$WORK/help.log" || fail "--help does not say how to end the game: $(cat "$WORK/help.log")"
+for option in --fullscreen --window --map --shipped-map --help --version velmora/settings; do
+  grep -q -- "$option" "$WORK/help.log" || fail "--help does not name $option: $(cat "$WORK/help.log")"
+done
 mkdir "$WORK/elsewhere"
-for args in "--bogus" "--version extra" '$(touch made) `touch made`'; do
+for args in "--bogus" "--version extra" "--window --fullscreen" '$(touch made) `touch made`'; do
   code=0
   # shellcheck disable=SC2086
   # Without a display: a game started by mistake would end with 1.

@@ -7,6 +7,7 @@
 #include "platform/ExeFolder.h"
 #include "platform/Random.h"
 #include "platform/RegularFile.h"
+#include "platform/Texts.h"
 #include "world/GameSystem.h"
 #include "world/Person.h"
 
@@ -32,8 +33,8 @@ bool TMap::LoadFromFile(const std::string& path) {
   const auto bytes = ReadRegularFile(path, MapBytes);
   if (!bytes) return false;
   if (bytes->size() < MapBytes)
-    throw std::runtime_error("The map file \"" + path + "\" is damaged: it holds " + std::to_string(bytes->size()) +
-                             " bytes where " + std::to_string(MapBytes) + " are needed.");
+    throw std::runtime_error(Text("The map file \"%s\" is damaged: it holds %u bytes where %u are needed.",
+                                  {path, std::to_string(bytes->size()), std::to_string(MapBytes)}));
   std::copy(bytes->begin(), bytes->end(), Cells.begin());
 
   if (GameSystem) {

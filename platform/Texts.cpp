@@ -17,6 +17,15 @@ namespace {
 
 constexpr const char* Domain = "velmora";
 
+}  // namespace
+
+// gettext remembers the texts it has looked up until this count changes, which it leaves to a
+// program that changes LANGUAGE (the gettext manual's own way).
+// NOLINTNEXTLINE(bugprone-reserved-identifier): glibc's name for it
+extern "C" int _nl_msg_cat_cntr;
+
+namespace {
+
 std::string CatalogFile(const std::string& folder, TLanguage language) {
   return folder + "/" + LanguageCode(language) + "/LC_MESSAGES/" + Domain + ".mo";
 }
@@ -59,8 +68,8 @@ void UseLanguage(TLanguage language) {
   // locale is the C library's own UTF-8 one, and the numbers keep the C locale's point.
   // NOLINTNEXTLINE(concurrency-mt-unsafe): called before any other thread starts
   setenv("LANGUAGE", LanguageCode(language), 1);
-  // Setting the locale also tells gettext to forget the texts it has looked up so far.
   if (std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) std::setlocale(LC_MESSAGES, "");
+  ++_nl_msg_cat_cntr;
   bindtextdomain(Domain, CatalogFolder().c_str());
   // Our text is UTF-8 everywhere, whatever the character type's locale says.
   bind_textdomain_codeset(Domain, "UTF-8");

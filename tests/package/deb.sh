@@ -18,8 +18,15 @@ deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "velmora_${version}_$(dpkg --print-architecture).deb" ] || fail "package named $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libc6 timgm6mb-soundfont fonts-liberation2 fonts-nanum; do
+for needed in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libc6 timgm6mb-soundfont fonts-liberation2 fonts-dejavu-core; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
+done
+# Without the Hangul face the game speaks English to a Korean player: it is only recommended.
+[[ ", $depends," != *", fonts-nanum"[\ ,]* ]] || fail "Depends holds fonts-nanum: $depends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = fonts-nanum ] || fail "Recommends is \"$(dpkg-deb -f "$deb" Recommends)\", not fonts-nanum"
+# The catalogs of the game's texts, where gettext looks for them.
+for language in en ko; do
+  [ -f "$WORK/deb/usr/share/locale/$language/LC_MESSAGES/velmora.mo" ] || fail "no $language catalog in the package"
 done
 
 # The package's files, and a DESTDIR install of the same build: the same list.

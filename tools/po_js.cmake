@@ -1,18 +1,23 @@
 # Writes the catalogs' texts as one JavaScript table for the page, which has no gettext:
-#   cmake -DOUT=texts.js -DCATALOGS="en=po/en.po;ko=po/ko.po" -P tools/po_js.cmake
+#   cmake -DOUT=texts.js -DLANGUAGES=en,ko -DPO_DIR=po -P tools/po_js.cmake
 # The .po files' strings are C string literals, whose escapes JavaScript reads alike.
 function(read_po file out_var)
+  # file(STRINGS) drops empty lines: an entry ends where the next one's msgid starts, or at
+  # the end of the file.
   file(STRINGS ${file} lines ENCODING UTF-8)
+  list(APPEND lines "msgid \"\"")
   set(entries "")
   set(state "")
   set(id "")
   set(text "")
-  # A final empty line closes the last entry.
-  list(APPEND lines "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^msgid \"(.*)\"$")
+      if(NOT id STREQUAL "" AND NOT text STREQUAL "")
+        string(APPEND entries "    \"${id}\": \"${text}\",\n")
+      endif()
       set(state id)
       set(id "${CMAKE_MATCH_1}")
+      set(text "")
     elseif(line MATCHES "^msgstr \"(.*)\"$")
       set(state text)
       set(text "${CMAKE_MATCH_1}")
@@ -23,9 +28,7 @@ function(read_po file out_var)
         string(APPEND text "${CMAKE_MATCH_1}")
       endif()
     else()
-      if(state STREQUAL "text" AND NOT id STREQUAL "" AND NOT text STREQUAL "")
-        string(APPEND entries "    \"${id}\": \"${text}\",\n")
-      endif()
+      # A comment, or an obsolete entry ("#~"), which is no translation.
       set(state "")
     endif()
   endforeach()
@@ -34,10 +37,10 @@ endfunction()
 
 set(table "// Made from the catalogs in po/ by tools/po_js.cmake; not to be edited.\n'use strict';\n")
 string(APPEND table "const VelmoraTexts = {\n")
-foreach(catalog IN LISTS CATALOGS)
-  string(REGEX MATCH "^([^=]+)=(.+)$" _ "${catalog}")
-  read_po(${CMAKE_MATCH_2} entries)
-  string(APPEND table "  \"${CMAKE_MATCH_1}\": {\n${entries}  },\n")
+string(REPLACE "," ";" languages "${LANGUAGES}")
+foreach(language IN LISTS languages)
+  read_po(${PO_DIR}/${language}.po entries)
+  string(APPEND table "  \"${language}\": {\n${entries}  },\n")
 endforeach()
 string(APPEND table "};\n")
 file(WRITE ${OUT}.new "${table}")

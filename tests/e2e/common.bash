@@ -61,6 +61,16 @@ fail() {
   exit 1
 }
 
+# A window made before the window manager runs is never made full screen (nothing does that on
+# a bare X server), so nothing starts until it has said it is there.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_wait_deadline=$((SECONDS + 30))
+until wm_ready; do
+  kill -0 "$WM_PID" 2>/dev/null || fail "the window manager ended at its start"
+  [ "$SECONDS" -lt "$wm_wait_deadline" ] || fail "the window manager did not come up within 30 s"
+  sleep 0.05
+done
+
 # A folder holding the game and its data, as the build lays them out: $1 names the folder,
 # further arguments are data files to leave out or replace (see the callers).
 make_install() {

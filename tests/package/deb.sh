@@ -24,10 +24,6 @@ done
 # Without the Hangul face the game speaks English to a Korean player: it is only recommended.
 [[ ", $depends," != *", fonts-nanum"[\ ,]* ]] || fail "Depends holds fonts-nanum: $depends"
 [ "$(dpkg-deb -f "$deb" Recommends)" = fonts-nanum ] || fail "Recommends is \"$(dpkg-deb -f "$deb" Recommends)\", not fonts-nanum"
-# The catalogs of the game's texts, where gettext looks for them.
-for language in en ko; do
-  [ -f "$WORK/deb/usr/share/locale/$language/LC_MESSAGES/velmora.mo" ] || fail "no $language catalog in the package"
-done
 
 # The package's files, and a DESTDIR install of the same build: the same list.
 dpkg-deb -x "$deb" "$WORK/deb"
@@ -69,8 +65,9 @@ for size in $VELMORA_ICON_SIZES; do
 done
 icons=$(grep -c '^\./usr/share/icons/' <<<"$files")
 [ "$icons" = "$(wc -w <<<"$VELMORA_ICON_SIZES")" ] || fail "$icons icons for the sizes $VELMORA_ICON_SIZES"
+# The catalogs of the game's texts where gettext looks for them, beside the usual files.
 for path in usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml usr/share/man/man6/velmora.6.gz \
-  usr/share/doc/velmora/copyright; do
+  usr/share/doc/velmora/copyright usr/share/locale/en/LC_MESSAGES/velmora.mo usr/share/locale/ko/LC_MESSAGES/velmora.mo; do
   [ -f "$WORK/deb/$path" ] || fail "no $path"
 done
 

@@ -8,6 +8,7 @@
 #include "platform/ScreenSaver.h"
 #include "platform/Settings.h"
 #include "platform/ShowCursor.h"
+#include "platform/Texts.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 
@@ -36,7 +37,7 @@ TBasic::TBasic() : TBasic(SdlPresenter) {}
 
 TBasic::TBasic(TPresenterFactory presenters)
     : Presenters(std::move(presenters)), Footsteps(std::make_unique<TFootsteps>(*this)) {
-  Caption = "롤플레잉 예제";
+  Caption = Text("롤플레잉 예제");
   Basic = this;
 }
 

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
   EndWhenTheDisplayGoes();
   OpenKeptFolder(SavedMapPath());
-  Application.Title = "Velmora";
+  Application.Title = Text("Velmora");
   auto window = std::make_unique<TBasic>();
   window->Places = ChooseMapPlaces(line.Options);
   window->StartFullScreen = StartFullScreen(line.Options.FullScreen, remembered, FullScreen);

@@ -9,6 +9,7 @@
 
 #include "display/RendererOutput.h"
 #include "display/SurfaceOutput.h"
+#include "platform/Texts.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string ScaleText(double scale) {
 
 TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path, TPoint picture)
     : Window(window), FullScreen(fullScreen), Picture(picture) {
-  if (window == nullptr) throw std::runtime_error("no window to present in");
+  if (window == nullptr) throw std::runtime_error(Text("no window to present in"));
   MakeOutput(path);
   PublishScreenFit(Window, &Placement);
   SDL_AddEventWatch(&TSdlPresenter::WatchEvents, this);
@@ -197,8 +198,9 @@ std::string TSdlPresenter::Announcement() const {
     SDL_GetWindowSize(Window, &width, &height);
   }
   const TScreenFit fit = FitScreen(width, height, Placement.GameWidth, Placement.GameHeight);
-  return "velmora: presenting through " + Output->Name() + " at " + std::to_string(width) + "x" +
-         std::to_string(height) + ", scale " + ScaleText(fit.Scale) + (Why.empty() ? "" : " (" + Why + ")");
+  const std::string w = std::to_string(width), h = std::to_string(height), scale = ScaleText(fit.Scale);
+  return "velmora: " + (Why.empty() ? Text("presenting through %s at %ux%u, scale %s", {Output->Name(), w, h, scale})
+                                    : Text("presenting through %s at %ux%u, scale %s (%s)", {Output->Name(), w, h, scale, Why}));
 }
 
 void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,

@@ -7,6 +7,7 @@
 
 #include "platform/AppIcon.h"
 #include "platform/ShowCursor.h"
+#include "platform/Texts.h"
 
 TForm::~TForm() {
   if (Window) SDL_DestroyWindow(Window);
@@ -15,13 +16,13 @@ TForm::~TForm() {
 SDL_Window* TForm::Handle() {
   if (Window) return Window;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw std::runtime_error(std::string("No display: ") + SDL_GetError());
+    throw std::runtime_error(Text("No display: %s", {SDL_GetError()}));
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (Border == TBorderStyle::None) flags |= SDL_WINDOW_BORDERLESS;
   if (Resizable) flags |= SDL_WINDOW_RESIZABLE;
   Window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             Bounds.Right - Bounds.Left, Bounds.Bottom - Bounds.Top, flags);
-  if (!Window) throw std::runtime_error(std::string("No window: ") + SDL_GetError());
+  if (!Window) throw std::runtime_error(Text("No window: %s", {SDL_GetError()}));
   // Without it the window just keeps the system's icon.
   SetAppIcon(Window);
   return Window;

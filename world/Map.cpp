@@ -46,8 +46,8 @@ bool TMap::LoadFromFile(const std::string& path) {
 
 void TMap::LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& origin) {
   if (bytes.size() < MapBytes)
-    throw std::runtime_error("The map file \"" + origin + "\" is damaged: it holds " + std::to_string(bytes.size()) +
-                             " bytes where " + std::to_string(MapBytes) + " are needed.");
+    throw std::runtime_error(Text("The map file \"%s\" is damaged: it holds %u bytes where %u are needed.",
+                                  {origin, std::to_string(bytes.size()), std::to_string(MapBytes)}));
   std::copy_n(bytes.begin(), MapBytes, Cells.begin());
 
   if (GameSystem) {

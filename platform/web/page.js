@@ -4,11 +4,23 @@
 'use strict';
 
 (() => {
+  // The page's texts in the player's language, from the game's catalogs (texts.js): Korean for
+  // a Korean browser, English for every other, as the game itself chooses.
+  const language = /^ko(?![a-z])/i.test(navigator.language || '') ? 'ko' : 'en';
+  const catalog = (typeof VelmoraTexts === 'object' && VelmoraTexts[language]) || {};
+  const Text = (id) => catalog[id] || id;
+  document.documentElement.lang = language;
+  document.title = Text('Velmora');
+  document.getElementById('box-ok').textContent = Text('OK');
+  document.getElementById('ended-title').textContent = Text('The game has ended.');
+  document.getElementById('ended-again').textContent = Text('To play again, reload the page.');
+
   const canvas = document.getElementById('canvas');
   // The game's screen size, as the build wrote it into the page: the screen SDL sees (screen.js).
   const Width = canvas.width;
   const Height = canvas.height;
   const hint = document.getElementById('hint');
+  hint.textContent = Text('Click or press a key to start the sound.');
 
   // The largest whole factor that fits, as the desktop's full screen does; a window smaller
   // than the game gets it scaled down whole instead of cut.
@@ -104,9 +116,9 @@
     hint.hidden = true;
     canvas.hidden = true;
     document.getElementById('ended-why').textContent =
-        code === 0 ? 'It was closed with F12 or Escape.' : 'It ended after an error (see the message above).';
+        code === 0 ? Text('It was closed with F12 or Escape.') : Text('It ended after an error (see the message above).');
     document.getElementById('ended').hidden = false;
-    document.title = 'Velmora (ended)';
+    document.title = Text('Velmora (ended)');
   }
 
   // An exit while the program waits on the page (its message box) reaches the page as a rejected

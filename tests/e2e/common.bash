@@ -80,6 +80,8 @@ make_install() {
   cp "$GAME_BIN" "$dir/velmora"
   local data
   for data in Map.Dat Title.Mid Walk.Wav; do cp "$SOURCE_DIR/resources/$data" "$dir/"; done
+  # The catalogs of its texts, which the build puts beside the game.
+  cp -r "$(dirname "$GAME_BIN")/locale" "$dir/"
   echo "$dir"
 }
 

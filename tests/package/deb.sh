@@ -19,9 +19,12 @@ deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "velmora_${version}_$(dpkg --print-architecture).deb" ] || fail "package named $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libc6 timgm6mb-soundfont fonts-liberation2 fonts-nanum; do
+for needed in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libc6 timgm6mb-soundfont fonts-liberation2 fonts-dejavu-core; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+# Without the Hangul face the game speaks English to a Korean player: it is only recommended.
+[[ ", $depends," != *", fonts-nanum"[\ ,]* ]] || fail "Depends holds fonts-nanum: $depends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = fonts-nanum ] || fail "Recommends is \"$(dpkg-deb -f "$deb" Recommends)\", not fonts-nanum"
 
 # The package's files, and a DESTDIR install of the same build: the same list.
 dpkg-deb -x "$deb" "$WORK/deb"
@@ -63,8 +66,9 @@ for size in $VELMORA_ICON_SIZES; do
 done
 icons=$(grep -c '^\./usr/share/icons/' <<<"$files")
 [ "$icons" = "$(wc -w <<<"$VELMORA_ICON_SIZES")" ] || fail "$icons icons for the sizes $VELMORA_ICON_SIZES"
+# The catalogs of the game's texts where gettext looks for them, beside the usual files.
 for path in usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml usr/share/man/man6/velmora.6.gz \
-  usr/share/doc/velmora/copyright; do
+  usr/share/doc/velmora/copyright usr/share/locale/en/LC_MESSAGES/velmora.mo usr/share/locale/ko/LC_MESSAGES/velmora.mo; do
   [ -f "$WORK/deb/$path" ] || fail "no $path"
 done
 

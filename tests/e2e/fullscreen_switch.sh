@@ -55,8 +55,8 @@ centre_pointer
 WAIT_SCENE=0 start_game "$dir"
 wait_until 20 showing window || fail "the remembered window was not taken at the start"
 f12_ends_at_once
-GAME_ARGS=--fullscreen centre_pointer
-WAIT_SCENE=0 start_game "$dir"
+centre_pointer
+GAME_ARGS=--fullscreen WAIT_SCENE=0 start_game "$dir"
 wait_until 20 showing full || fail "--fullscreen did not win over the remembered window"
 f12_ends_at_once
 grep -qx "fullscreen=no" "$settings" || fail "a start alone rewrote the settings: $(cat "$settings")"

@@ -308,6 +308,9 @@ TEST_P(WaveFormat, RefusedLayoutsRaiseTheFormatError) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, WaveFormat,
     ::testing::Values(TFormatCase{"NoChannels", TPcm().WithChannels(0).WithAlign(2), false},
+                      TFormatCase{"NoChannelsNoAlign", TPcm().WithChannels(0).WithAlign(0), false},
+                      TFormatCase{"NoAlign", TPcm().WithAlign(0), false},
+                      TFormatCase{"EightBitStereoNoAlign", TPcm().WithChannels(2).WithBits(8).WithAlign(0), false},
                       TFormatCase{"ThreeChannels", TPcm().WithChannels(3), false},
                       TFormatCase{"TwelveBits", TPcm().WithBits(12).WithAlign(2), false},
                       TFormatCase{"TwentyFourBits", TPcm().WithBits(24), false},
@@ -317,6 +320,71 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormatCase{"EightBitStereoAtTheLowestRate", TPcm().WithChannels(2).WithRate(100).WithBits(8), true},
                       TFormatCase{"SixteenBitMonoAtTheHighestRate", TPcm().WithRate(200000), true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Layouts that would divide by their frame size when it is zero: the sanitizer traps on that.
+TEST(WaveConversion, ZeroChannelsOrFrameSizeConvertToNothing) {
+  const TDeviceFormat device{44100, AUDIO_S16LSB, 2};
+  const TBytes samples(64, 0x80);
+  const struct {
+    const char* Name;
+    TWaveFormat Format;
+  } cases[] = {
+      {"no channels", {WaveFormatPcm, 0, 44100, 0, 2, 16}},
+      {"no channels, no align", {WaveFormatPcm, 0, 44100, 0, 0, 16}},
+      {"no align", {WaveFormatPcm, 1, 44100, 0, 0, 16}},
+      {"no rate", {WaveFormatPcm, 1, 0, 0, 2, 16}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_FALSE(ConvertSamples(c.Format, samples, device).has_value());
+    EXPECT_EQ(MixedSize(c.Format, samples.size(), device), 0u);
+  }
+}
+
+// A last frame cut in half is dropped, and nothing past the samples is read (an exactly sized
+// heap block, so the sanitizer sees any such read), whatever the layout.
+TEST(WaveConversion, AHalfFrameAtTheEndIsNeitherReadNorPlayed) {
+  const TDeviceFormat device{44100, AUDIO_S16LSB, 2};
+  const struct {
+    const char* Name;
+    TWaveFormat Format;
+    std::size_t Bytes;
+    std::size_t Frames;  // at the device's rate
+  } cases[] = {
+      {"16-bit stereo, 2 bytes over", {WaveFormatPcm, 2, 44100, 0, 4, 16}, 4 * 100 + 2, 100},
+      {"16-bit stereo, 3 bytes over", {WaveFormatPcm, 2, 44100, 0, 4, 16}, 4 * 100 + 3, 100},
+      {"16-bit mono, 1 byte over", {WaveFormatPcm, 1, 44100, 0, 2, 16}, 2 * 100 + 1, 100},
+      {"8-bit stereo, 1 byte over", {WaveFormatPcm, 2, 44100, 0, 2, 8}, 2 * 100 + 1, 100},
+      {"16-bit stereo at 22 kHz, 2 bytes over", {WaveFormatPcm, 2, 22050, 0, 4, 16}, 4 * 100 + 2, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto heap = std::make_unique<std::uint8_t[]>(c.Bytes);
+    std::fill_n(heap.get(), c.Bytes, 0x40);
+    const auto converted = ConvertSamples(c.Format, {heap.get(), c.Bytes}, device);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_NEAR(static_cast<double>(converted->size()) / 4, static_cast<double>(c.Frames), 2.0);
+    EXPECT_LE(converted->size(), MixedSize(c.Format, c.Bytes, device));
+  }
+}
+
+// The limit counts what the mixer holds: a 44.1 kHz 16-bit mono wave the size of the file limit
+// just fits, where 8 kHz 8-bit samples a tenth of that would take more and are refused, in one line.
+TEST_F(DummyAudio, TheMixerBytesOfASoundAreCountedNotItsFileBytes) {
+  TDXSound sound(nullptr);
+  ASSERT_TRUE(sound.DirectSound);
+  const std::string largest =
+      Dir.Write("largest.wav", Riff(Fmt() + Chunk("data", TBytes(MaxMixedSoundBytes / 2, 0))));
+  const std::string slow = Dir.Write(
+      "slow.wav", Riff(Fmt(TPcm().WithRate(8000).WithBits(8)) + Chunk("data", TBytes(MaxWaveDataSize / 10, 0x80))));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(sound.LoadWave(slow), -1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(said, ::testing::MatchesRegex("velmora: .*slow.wav stays silent: its samples would take [0-9]+ bytes "
+                                            "in the mixer, more than the 33554432 a sound may take.\n"));
+  EXPECT_EQ(sound.LoadWave(largest), 1);
+  EXPECT_EQ(sound.LoadWave(Dir.Write("step.wav", MonoWave(Tone(10ms, 1000)))), 2);
+}
 
 // ---- slots ----
 

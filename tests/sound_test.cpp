@@ -630,7 +630,8 @@ TEST_F(DummyAudio, StopFreesTheTuneAndASecondStopDoesNothing) {
 }
 
 // What the main window does at start and at close, with tunes our check refuses: each is a
-// missing tune, and FluidSynth never sees it (the split sysex used to log an error at every repeat).
+// missing tune, said once in one line, and FluidSynth never sees it (the split sysex used to log
+// an error at every repeat).
 TEST_F(DummyAudio, RefusedTunesAreMissingTunes) {
   TDXSound sound(nullptr);
   TDirectMusic music;
@@ -658,7 +659,11 @@ TEST_F(DummyAudio, RefusedTunesAreMissingTunes) {
   music.Segment->SetRepeats(10000);
   EXPECT_TRUE(music.Play());
   music.Stop();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "velmora: all-at-once.mid stays silent: zero length.\n"
+            "velmora: split-sysex.mid stays silent: F7 packet.\n"
+            "velmora: no-notes.mid stays silent: no notes.\n"
+            "velmora: one-tick.mid stays silent: too dense.\n");
 }
 
 TEST_F(DummyAudio, TheLargestTuneLoadsAndOneByteMoreDoesNot) {
@@ -935,6 +940,84 @@ TEST_F(DiskAudio, EveryTuneTheCheckTakesIsHeardWithoutAWordFromTheSynthesizer) {
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::Not(::testing::HasSubstr("fluidsynth")));
     const auto rms = Rms(ReadMix());
     EXPECT_GT(rms.Left + rms.Right, 100.0);
+  }
+}
+
+// The lines the game itself wrote, FluidSynth's among them; the disk driver's own are left out.
+std::vector<std::string> GameLines(const std::string& captured) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < captured.size()) {
+    const std::size_t end = std::min(captured.find('\n', start), captured.size());
+    const std::string line = captured.substr(start, end - start);
+    if (line.rfind("velmora", 0) == 0 || line.find("fluidsynth") != std::string::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Valid tunes play, whatever their size or timing; damaged ones stay silent with one line each.
+// What each did is printed, for the record.
+TEST_F(DiskAudio, ValidTunesSoundAndDamagedOnesStaySilentWithOneLineEach) {
+  using namespace midi;
+  const auto smpte = [](int frames, int ticksPerFrame) {
+    return static_cast<std::uint16_t>((256 - frames) << 8 | ticksPerFrame);
+  };
+  const TBytes pair = Cat({NoteOn(0, 60), NoteOff(48, 60)});
+  const TBytes piano = Cat({Program(0, 0), OneNote(1000), EndOfTrack()});
+  const struct {
+    const char* Name;
+    TBytes File;
+    const char* Line;  // nullptr: it sounds and says nothing
+  } cases[] = {
+      {"quarter notes", Piano(480), nullptr},
+      {"SMPTE 25 frames", Smf(0, {piano}, smpte(25, 40)), nullptr},
+      {"SMPTE 30 frames", Smf(0, {piano}, smpte(30, 80)), nullptr},
+      {"SMPTE 29.97 frames with a tempo change", Smf(0, {Cat({Tempo(0, 1), piano})}, smpte(29, 40)), nullptr},
+      {"1 MB of notes", Smf(0, {Cat({Repeat(pair, 1 << 17), EndOfTrack()})}), nullptr},
+      {"10 MB of lyrics and notes",
+       Smf(0, {Cat({Program(0, 0), Repeat(Cat({Meta(0, 0x05, TBytes(2500, 'l')), pair}), 4000), EndOfTrack()})}),
+       nullptr},
+      {"10 MB of notes", Smf(0, {Cat({Repeat(pair, 10 << 17), EndOfTrack()})}),
+       "velmora: Title.Mid stays silent: the synthesizer would hold 167772312 bytes for its 2621441 events, more "
+       "than the 83886080 a tune may take."},
+      {"SMPTE of no ticks a frame", Smf(0, {piano}, smpte(25, 0)),
+       "velmora: Title.Mid stays silent: its SMPTE timing does not parse."},
+      {"SMPTE cut short", Cat({Header(0, 1, smpte(25, 40)), Track(piano, 100)}),
+       "velmora: Title.Mid stays silent: its SMPTE timing does not parse."},
+      {"cut short", Cat({Header(0, 1), Track(piano, 100)}), "velmora: Title.Mid stays silent: truncated chunk."},
+      {"split sysex", SplitSysex(), "velmora: Title.Mid stays silent: F7 packet."},
+      {"all at once", AllAtOnce(), "velmora: Title.Mid stays silent: zero length."},
+      {"not MIDI", MonoWave(Tone(100ms, 1000)), "velmora: Title.Mid stays silent: not a MIDI file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Output);
+    ::testing::internal::CaptureStderr();
+    {
+      TDXSound sound(nullptr);
+      ASSERT_TRUE(sound.DirectSound);
+      TDirectMusic music;
+      ASSERT_TRUE(music.Init(sound.DirectSound));
+      if (music.LoadMidi(Dir.Write("Title.Mid", c.File))) {
+        music.Segment->SetRepeats(10000);
+        EXPECT_TRUE(music.Play());
+      }
+      RunFor(0.4);
+      music.Stop();
+    }
+    const auto lines = GameLines(::testing::internal::GetCapturedStderr());
+    const auto rms = Rms(ReadMix());
+    const bool sounded = rms.Left + rms.Right > 100.0;
+    std::printf("tune \"%s\" (%zu bytes): %s; %s\n", c.Name, c.File.size(), sounded ? "sounded" : "silent",
+                lines.empty() ? "nothing on stderr" : lines.front().c_str());
+    if (c.Line == nullptr) {
+      EXPECT_TRUE(sounded);
+      EXPECT_THAT(lines, ::testing::IsEmpty());
+    } else {
+      EXPECT_FALSE(sounded);
+      EXPECT_THAT(lines, ::testing::ElementsAre(c.Line));
+    }
   }
 }
 

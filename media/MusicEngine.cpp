@@ -47,9 +47,13 @@ std::shared_ptr<TSegmentState> TMusicPerformance::PlaySegment(const TMusicSegmen
 void TMusicPerformance::Stop() { HaltTune(); }
 
 std::shared_ptr<TMusicLoader> TMusicLoader::Create(std::span<const char* const> soundFonts) {
-  // The mixer plays silence with a missing soundfont rather than failing, so look first.
-  for (const char* font : soundFonts)
-    if (font != nullptr && SoundFontExists(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
+  // The mixer plays silence with a missing or damaged soundfont rather than failing, so look
+  // first, and go on down the list past one that does not load.
+  for (const char* font : soundFonts) {
+    if (font == nullptr || !SoundFontExists(font)) continue;
+    if (SoundFontLoads(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
+    std::fprintf(stderr, Text("velmora: the soundfont %s does not load; the next one is tried.\n"), font);
+  }
   return nullptr;
 }
 

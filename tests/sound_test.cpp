@@ -566,12 +566,16 @@ TEST_F(DummyAudio, NoSoundfontMeansNoMusic) {
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
-TEST_F(DummyAudio, MusicLoaderTakesTheFirstSoundfontThatExists) {
+// A missing soundfont is passed over without a word, a damaged one with one line.
+TEST_F(DummyAudio, MusicLoaderTakesTheFirstSoundfontThatLoads) {
   const std::string font = Dir.Write("fake.sf2", TBytes(16, 0));
   const char* fonts[] = {"/nonexistent/velmora.sf2", font.c_str(), SoundFontPaths[0]};
+  ::testing::internal::CaptureStderr();
   const auto loader = TMusicLoader::Create(fonts);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "velmora: the soundfont " + font + " does not load; the next one is tried.\n");
   ASSERT_TRUE(loader);
-  EXPECT_EQ(loader->SoundFont(), font);
+  EXPECT_EQ(loader->SoundFont(), SoundFontPaths[0]);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.Folder()), 0);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.Folder()), 1);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.File("missing")), -1);
@@ -1019,6 +1023,38 @@ TEST_F(DiskAudio, ValidTunesSoundAndDamagedOnesStaySilentWithOneLineEach) {
       EXPECT_THAT(lines, ::testing::ElementsAre(c.Line));
     }
   }
+}
+
+// A damaged soundfont first in the list, a sound one after it: the tune is heard, with one line
+// about the damaged one and none from the synthesizer.
+TEST_F(DiskAudio, ADamagedSoundfontGivesWayToTheNextOne) {
+  const std::string sound = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  std::ifstream in(sound, std::ios::binary);
+  if (!in) GTEST_SKIP() << sound << " is not installed";
+  TBytes head(64 * 1024);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  const std::string cut = Dir.Write("default-GM.sf2", head);
+  const std::string garbled = Dir.Write("garbled.sf2", TBytes(4096, 0x5A));
+  const char* fonts[] = {cut.c_str(), garbled.c_str(), sound.c_str()};
+  ::testing::internal::CaptureStderr();
+  {
+    TDXSound effects(nullptr);
+    ASSERT_TRUE(effects.DirectSound);
+    TDirectMusic music;
+    ASSERT_TRUE(music.Init(effects.DirectSound, fonts));
+    EXPECT_EQ(music.Loader->SoundFont(), sound);
+    ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(3000))));
+    ASSERT_TRUE(music.Play());
+    RunFor(0.4);
+    music.Stop();
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("CRITICAL **")));  // GLib's form
+  EXPECT_THAT(GameLines(said),
+              ::testing::ElementsAre("velmora: the soundfont " + cut + " does not load; the next one is tried.",
+                                     "velmora: the soundfont " + garbled + " does not load; the next one is tried."));
+  const auto rms = Rms(ReadMix());
+  EXPECT_GT(rms.Left + rms.Right, 100.0);
 }
 
 // ---- the game's own files, once they exist ----

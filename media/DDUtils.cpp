@@ -140,7 +140,7 @@ TRef<TPalette> LoadBitmapPalette(const TRef<TDirectDraw>& device, std::string_vi
     } else {
       const std::string path = std::string(name) + ".BMP";
       const auto bytes = ReadFile(path, PaletteFilePrefix);
-      if (!bytes) throw std::runtime_error("Cannot open file \"" + path + "\"");
+      if (!bytes) throw std::runtime_error(Text("Cannot open file \"%s\"", {path}));
       ReadFilePalette(*bytes, entries);
     }
   }

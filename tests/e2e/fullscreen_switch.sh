@@ -10,6 +10,7 @@ dir=$(make_install switch)
 # The window covers the screen (full screen) or not (windowed), with a drawn scene in it.
 showing() {
   local want=$1
+  give_focus
   E2E_WINDOWED=$([ "$want" = window ] && echo 1 || echo 0) layout || return 1
   if [ "$want" = window ]; then [ "$WIN_W $WIN_H" != "$(xdotool getdisplaygeometry)" ] || return 1; fi
   gt "$(fraction "$(shot "showing-$want")" "$(game_box 200 150 220 165)" "r+g+b > 0.15")" 0.1

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +57,9 @@ void ShowMessageBox(const std::string& text, const std::string& caption, SDL_Win
 }
 
 void MessageBeep() {
-  // SDL has no system sound; the terminal bell is the nearest thing.
+  // SDL has no system sound; the terminal bell is the nearest thing. Into a log or a pipe it
+  // would only be a stray byte at the head of the message's line.
+  if (::isatty(STDERR_FILENO) == 0) return;
   std::fputc('\a', stderr);
   std::fflush(stderr);
 }

@@ -91,6 +91,10 @@ make_install() {
 start_game() {
   local dir=$1
   shift
+  # A game leaving full screen drops the pointer at an edge, where the next game's view would
+  # drift off into the fog at once: each start has it in the middle of the screen, unless the
+  # check placed it on purpose (E2E_POINTER_PLACED=1).
+  [ "${E2E_POINTER_PLACED:-0}" = 1 ] || xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
   (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" $(frame_count_env "$dir") "$@" ./velmora ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} >"$dir/out.log" 2>&1) &
   GAME_PID=$!
   local i

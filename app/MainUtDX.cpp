@@ -2,6 +2,7 @@
 
 #include "display/SdlPresenter.h"
 #include "platform/Application.h"
+#include "platform/DataFile.h"
 #include "platform/ExeFolder.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
@@ -51,7 +52,7 @@ void TBasic::FormCreate() {
   ScreenHeight = BuiltScreenHeight;
   AppActive = true;
   Sound = std::make_unique<TDXSound>(Handle());
-  Sound->LoadWave("Walk.Wav");
+  Sound->LoadWave(HereOrBesideGame("Walk.Wav"));
   Music = std::make_unique<TDirectMusic>();
   Music->Init(Sound->DirectSound);
   Music->LoadMidi(ExeFolder() + "Title.Mid");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/MessageBoxWindow.h"
+#include "platform/WindowClass.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ class TVideoForBox {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
       Ready = true;
     } else {
+      ClaimWindowClass();
       Ready = Started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
   }

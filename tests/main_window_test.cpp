@@ -336,6 +336,11 @@ TEST_F(MainWindowTest, FrameHooksFollowActivationAndMinimising) {
       {"activated again", [](TBasic& w) { w.WMActivateApp(true); }, true},
       {"minimised while on", [](TBasic& w) { w.FormMinimize(); }, false},
       {"restored: on again", [](TBasic& w) { w.FormOnRestore(); }, true},
+      // The focus may come back before the restore does.
+      {"deactivated once more", [](TBasic& w) { w.WMActivateApp(false); }, false},
+      {"minimised without the focus", [](TBasic& w) { w.FormMinimize(); }, false},
+      {"focus back before the restore", [](TBasic& w) { w.WMActivateApp(true); }, true},
+      {"restored after the focus: still on", [](TBasic& w) { w.FormOnRestore(); }, true},
   };
   for (const Step& step : steps) {
     step.act(*Window);
@@ -344,6 +349,11 @@ TEST_F(MainWindowTest, FrameHooksFollowActivationAndMinimising) {
     EXPECT_EQ(static_cast<bool>(Application.OnMessage), step.hooks) << step.name;
   }
   EXPECT_EQ(Window->FpsFrames, -50);
+  // And the game draws again.
+  const int presents = Screen->Presents;
+  bool done = true;
+  Application.OnIdle(done);
+  EXPECT_EQ(Screen->Presents, presents + 1);
 }
 
 TEST_F(MainWindowTest, AWindowKeepsRunningFramesWhenAnotherApplicationIsActive) {
@@ -388,63 +398,57 @@ TEST_F(MainWindowTest, F12ClosesAndOtherKeysDoNot) {
 
 namespace {
 // DDFormDestroy gives back what the game took from the desktop and the display; the music and
-// the sound outlive it, to go last in FormDestroy. One test for each mode, each with a window
-// of its own.
-class MainWindowTeardownTest : public MainWindowTest {
- protected:
-  void GivesEverythingBackAndEndsTheSoundLast(bool fullScreen) {
-    // The show count as it stands, left as it was.
-    auto shown = [] {
-      ShowCursor(false);
-      return ShowCursor(true);
-    };
-    auto grabbed = [this] { return (SDL_GetWindowFlags(Window->Handle()) & SDL_WINDOW_INPUT_GRABBED) != 0; };
-    SCOPED_TRACE(fullScreen ? "full screen" : "window");
-    SDL_EnableScreenSaver();
-    const int before = shown();
-    Window->DDFormShow(fullScreen);
-    Window->WMActivateApp(true);
-    ClipCursorToWindow(Window->Handle(), true);
-    ASSERT_FALSE(SDL_IsScreenSaverEnabled());
-    ASSERT_TRUE(grabbed());
-    ASSERT_TRUE(Window->FrameHooksOn);
-    const int running = shown();
-    EXPECT_EQ(running, before - (FullScreen ? 1 : 0));  // hidden by the built-in setting, not the mode
-
-    Window->DDFormDestroy();
-    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
-    EXPECT_EQ(shown(), running + 1);  // by one, in both modes
-    EXPECT_FALSE(grabbed());
-    EXPECT_FALSE(Window->FrameHooksOn);
-    EXPECT_FALSE(Application.OnIdle);
-    EXPECT_FALSE(Application.OnMessage);
-    EXPECT_EQ(GameSystem, nullptr);
-    EXPECT_FALSE(Window->BackCanvas);
-    EXPECT_FALSE(Window->PrimarySurface);
-    EXPECT_FALSE(Window->BackBuffer);
-    EXPECT_FALSE(Window->SpriteSheets[1]);
-    EXPECT_FALSE(Window->DirectDraw);
-    EXPECT_EQ(static_cast<bool>(Window->Clipper), !fullScreen);  // dropped with the window object
-    EXPECT_FALSE(Application.OnException);
-    EXPECT_FALSE(Application.OnMinimize);
-    EXPECT_FALSE(Application.OnRestore);
-    EXPECT_TRUE(Window->Music);
-    EXPECT_TRUE(Window->Sound);
-
-    Window->FormDestroy();
-    EXPECT_FALSE(Window->Music);
-    EXPECT_FALSE(Window->Sound);
-  }
-};
+// the sound outlive it, to go last in FormDestroy. In each mode, each with a window of its own.
+class MainWindowTeardownTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
 }  // namespace
 
-TEST_F(MainWindowTeardownTest, FullScreenGivesEverythingBackAndEndsTheSoundLast) {
-  GivesEverythingBackAndEndsTheSoundLast(true);
+TEST_P(MainWindowTeardownTest, GivesEverythingBackAndEndsTheSoundLast) {
+  const bool fullScreen = GetParam();
+  // The show count as it stands, left as it was.
+  auto shown = [] {
+    ShowCursor(false);
+    return ShowCursor(true);
+  };
+  auto grabbed = [this] { return (SDL_GetWindowFlags(Window->Handle()) & SDL_WINDOW_INPUT_GRABBED) != 0; };
+  SCOPED_TRACE(fullScreen ? "full screen" : "window");
+  SDL_EnableScreenSaver();
+  const int before = shown();
+  Window->DDFormShow(fullScreen);
+  Window->WMActivateApp(true);
+  ClipCursorToWindow(Window->Handle(), true);
+  ASSERT_FALSE(SDL_IsScreenSaverEnabled());
+  ASSERT_TRUE(grabbed());
+  ASSERT_TRUE(Window->FrameHooksOn);
+  const int running = shown();
+  EXPECT_EQ(running, before - (FullScreen ? 1 : 0));  // hidden by the built-in setting, not the mode
+
+  Window->DDFormDestroy();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  EXPECT_EQ(shown(), running + 1);  // by one, in both modes
+  EXPECT_FALSE(grabbed());
+  EXPECT_FALSE(Window->FrameHooksOn);
+  EXPECT_FALSE(Application.OnIdle);
+  EXPECT_FALSE(Application.OnMessage);
+  EXPECT_EQ(GameSystem, nullptr);
+  EXPECT_FALSE(Window->BackCanvas);
+  EXPECT_FALSE(Window->PrimarySurface);
+  EXPECT_FALSE(Window->BackBuffer);
+  EXPECT_FALSE(Window->SpriteSheets[1]);
+  EXPECT_FALSE(Window->DirectDraw);
+  EXPECT_EQ(static_cast<bool>(Window->Clipper), !fullScreen);  // dropped with the window object
+  EXPECT_FALSE(Application.OnException);
+  EXPECT_FALSE(Application.OnMinimize);
+  EXPECT_FALSE(Application.OnRestore);
+  EXPECT_TRUE(Window->Music);
+  EXPECT_TRUE(Window->Sound);
+
+  Window->FormDestroy();
+  EXPECT_FALSE(Window->Music);
+  EXPECT_FALSE(Window->Sound);
 }
 
-TEST_F(MainWindowTeardownTest, WindowGivesEverythingBackAndEndsTheSoundLast) {
-  GivesEverythingBackAndEndsTheSoundLast(false);
-}
+INSTANTIATE_TEST_SUITE_P(Modes, MainWindowTeardownTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "FullScreen" : "Window"; });
 
 TEST_F(MainWindowTest, HeadsUpTextStartsAfterTheFirstFiftyOneFrames) {
   Window->DDFormShow(true);

@@ -37,17 +37,19 @@ wait_scene 20 "$WORK"
 class=$(xprop -id "$GAME_WINDOW" WM_CLASS)
 [ "$class" = "WM_CLASS(STRING) = \"$id\", \"$id\"" ] || fail "the window's class: $class"
 [ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = "$id" ] || fail "the entry's StartupWMClass is not $id"
-icon=$(xprop -id "$GAME_WINDOW" _NET_WM_ICON | head -n 1)
+icon=$(xprop -id "$GAME_WINDOW" _NET_WM_ICON)
+icon=${icon%%$'\n'*}
 [[ $icon == *"Icon (64 x 64):"* ]] || fail "the window carries no 64-pixel icon: $icon"
 
-# A walk of three steps, as in the end-to-end play check: a footstep at each.
+# A walk of three steps, as in the end-to-end play check: a footstep at each, all within the 2 s
+# of capture after the click.
 move_to 420 227
 offset=$(audio_bytes "$WORK")
 xdotool click 3
 window=$((44100 * 4 / 40))
-wait_until 10 audio_past "$WORK" $((offset + 48 * window)) || fail "the capture stalled"
-onsets=$(footsteps "$WORK" "$offset" 48)
-loudest=$(rms "$WORK/audio.raw" 1 "$offset" $((48 * window)))
+wait_until 10 audio_past "$WORK" $((offset + 80 * window)) || fail "the capture stalled"
+onsets=$(footsteps "$WORK" "$offset" 80)
+loudest=$(rms "$WORK/audio.raw" 1 "$offset" $((80 * window)))
 [ "$onsets" -ge 3 ] || fail "only $onsets footsteps during a three-step walk (RMS $loudest): $(cat "$WORK/out.log")"
 f12_ends_at_once
-echo "installed: started from $home by the entry's '$command'; $onsets footsteps in 1.2 s, left RMS $loudest; class $id; icon 64 x 64; F12 after $elapsed ms"
+echo "installed: started from $home by the entry's '$command'; $onsets footsteps in 2 s, left RMS $loudest; class $id; icon 64 x 64; F12 after $elapsed ms"

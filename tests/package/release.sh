@@ -33,7 +33,7 @@ cmp -s "$tarball" "$WORK/second/$name.tar.xz" || fail "two releases of one commi
 
 # Exactly the committed files, each under the release's folder: no build folder, no usr/.
 tar -tJf "$tarball" | grep -v '/$' | sort >"$WORK/listed"
-git -C "$SOURCE_DIR" ls-files -z | tr '\0' '\n' | sed "s|^|$name/|" | sort >"$WORK/committed"
+git -C "$SOURCE_DIR" ls-tree -r -z --name-only HEAD | tr '\0' '\n' | sed "s|^|$name/|" | sort >"$WORK/committed"
 diff "$WORK/committed" "$WORK/listed" >"$WORK/listing.diff" || fail "the tarball is not the committed tree: $(cat "$WORK/listing.diff")"
 ! tar -tJf "$tarball" | grep -v "^$name/" || fail "entries outside $name/"
 

@@ -9,6 +9,7 @@
 #include "platform/ScreenSaver.h"
 #include "platform/Settings.h"
 #include "platform/ShowCursor.h"
+#include "platform/Texts.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 
@@ -29,7 +30,7 @@ class TFootsteps : public TSoundPort {
 };
 
 std::unique_ptr<TPresenter> SdlPresenter(SDL_Window* window, bool fullScreen) {
-  return std::make_unique<TSdlPresenter>(window, fullScreen);
+  return std::make_unique<TSdlPresenter>(window, fullScreen, TPresentPath::Choose, TPoint{ScreenWidth, ScreenHeight});
 }
 }  // namespace
 
@@ -37,7 +38,7 @@ TBasic::TBasic() : TBasic(SdlPresenter) {}
 
 TBasic::TBasic(TPresenterFactory presenters)
     : Presenters(std::move(presenters)), Footsteps(std::make_unique<TFootsteps>(*this)) {
-  Caption = "롤플레잉 예제";
+  Caption = Text("롤플레잉 예제");
   Basic = this;
 }
 
@@ -50,6 +51,7 @@ TSoundPort& TBasic::SoundPort() { return *Footsteps; }
 void TBasic::FormCreate() {
   ScreenWidth = BuiltScreenWidth;
   ScreenHeight = BuiltScreenHeight;
+  FullScreenDepth = BytesPerPixel;
   AppActive = true;
   Sound = std::make_unique<TDXSound>(Handle());
   Sound->LoadWave(HereOrBesideGame("Walk.Wav"));
@@ -71,14 +73,17 @@ void TBasic::DDFormCreate() {
   // The window shows exactly the game's screen, on black (the presenter clears to black); in
   // full screen the presenter then scales it onto the whole desktop.
   SetBounds(0, 0, ScreenWidth, ScreenHeight);
-  SetBorderStyle(FullScreen ? TBorderStyle::None : TBorderStyle::Single);
+  SetBorderStyle(StartFullScreen ? TBorderStyle::None : TBorderStyle::Single);
 }
 
-void TBasic::FormShow() { DDFormShow(FullScreen); }
+void TBasic::FormShow() { DDFormShow(StartFullScreen); }
 
 void TBasic::FormKeyDown(std::int32_t key) {
   if (key == VK_F12) Close();
+  if (key == 'S' && IsDown(KeyState(VK_CONTROL))) SaveMap();
 }
+
+void TBasic::FormToggleFullScreen() { SwitchDisplay(!FullScreenMode); }
 
 void TBasic::FormPaint() {
   if (DirectDraw) ReloadSprites();
@@ -94,7 +99,7 @@ void TBasic::FormDestroy() {
 
 void TBasic::StartWorld() {
   SetScreenSaverRunning(true);
-  CreateWorld();
+  CreateWorld(Places.Play, Places.PlayKept ? TMapFileRule::Kept : TMapFileRule::Shipped);
 }
 
 void TBasic::StopWorld() {
@@ -106,6 +111,14 @@ void TBasic::StopWorld() {
 void TBasic::DDFormDestroy() {
   SetFrameHooks(false);
   StopWorld();
+  ReleaseDisplay();
+  Application.OnException = nullptr;
+  Application.OnMinimize = nullptr;
+  Application.OnRestore = nullptr;
+  ShowCursor(true);
+}
+
+void TBasic::ReleaseDisplay() {
   BackCanvas.reset();
   PrimarySurface.Reset();
   // In full screen this drops our hold on the flip chain's back buffer; the chain itself went
@@ -113,10 +126,6 @@ void TBasic::DDFormDestroy() {
   BackBuffer.Reset();
   SpriteSheets[1].Reset();
   DirectDraw.Reset();
-  Application.OnException = nullptr;
-  Application.OnMinimize = nullptr;
-  Application.OnRestore = nullptr;
-  ShowCursor(true);
 }
 
 void TBasic::AppException(const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "display/SurfaceLock.h"
 #include "media/Resources.h"
 #include "platform/RegularFile.h"
+#include "platform/Texts.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TRef<TPalette> LoadBitmapPalette(const TRef<TDirectDraw>& device, std::string_vi
     } else {
       const std::string path = std::string(name) + ".BMP";
       const auto bytes = ReadFile(path, PaletteFilePrefix);
-      if (!bytes) throw std::runtime_error("Cannot open file \"" + path + "\"");
+      if (!bytes) throw std::runtime_error(Text("Cannot open file \"%s\"", {path}));
       ReadFilePalette(*bytes, entries);
     }
   }

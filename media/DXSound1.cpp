@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "platform/MessageBox.h"
+#include "platform/Texts.h"
 
 namespace {
 constexpr int PanLimit = 256;
 constexpr int PanStep = 20;
-constexpr const char* MessageCaption = "Velmora";
 }  // namespace
 
 TDXSound::TDXSound(SDL_Window* window) : Window(window), DirectSound(TSoundDevice::Open()) {}
@@ -62,7 +62,7 @@ bool TDXSound::CreateBuffer(int slot, const TWaveFormat& format) {
     case TBufferResult::Created:
       return true;
     case TBufferResult::FormatRefused:
-      throw std::runtime_error("지원하지 않는 Wave 포맷입니다.");
+      throw std::runtime_error(Text("지원하지 않는 Wave 포맷입니다."));
     case TBufferResult::Failed:
       break;
   }
@@ -93,7 +93,7 @@ void TDXSound::SetPan(int slot, int pan) {
   auto* buffer = Buffer(slot);
   if (buffer == nullptr) return;
   if (!buffer->SetPan(std::clamp(pan, -PanLimit, PanLimit) * PanStep))
-    ShowMessageBox(std::to_string(PanRefusedCode), MessageCaption);
+    ShowMessageBox(std::to_string(PanRefusedCode), Text("Velmora"));
 }
 
 int TDXSound::GetPan(int slot) const {

@@ -57,3 +57,11 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path
   if (!file.ReadAt(0, bytes)) return std::nullopt;
   return bytes;
 }
+
+TPathKind PathKind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode) ? TPathKind::RegularFile : TPathKind::Other;
+  const int cause = errno;
+  if (::lstat(path.c_str(), &info) == 0) return TPathKind::Other;
+  return cause == ENOENT || cause == ENOTDIR ? TPathKind::Nothing : TPathKind::Other;
+}

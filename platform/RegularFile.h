@@ -31,3 +31,8 @@ class TRegularFile {
 // The first min(size, limit) bytes of a regular file; nullopt when there is no regular file
 // to read or the read fails.
 std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t limit);
+
+// What stands at a path, links followed: nothing, a regular file, or anything else (a folder, a
+// FIFO, a device, a link leading nowhere, a place that may not be looked into).
+enum class TPathKind { Nothing, RegularFile, Other };
+TPathKind PathKind(const std::string& path);

@@ -13,6 +13,8 @@
 #include "platform/ShowCursor.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
+#include "world/KeptScene.h"
+#include "world/MoveOrder.h"
 
 namespace {
 // A memory display whose full-screen mode can be refused.
@@ -488,4 +490,50 @@ TEST(HudTextTest, FramesPerSecondInAFieldOfFive) {
   EXPECT_EQ(RoundHalfEven(60.0 / 5), 12);
   EXPECT_EQ(RoundHalfEven(2.49), 2);
   EXPECT_EQ(RoundHalfEven(1e300), INT32_MAX);
+}
+
+// Alt+Enter both ways, while a person walks: the world goes on where it stood, the display is
+// another, and the first frame on it is the whole scene, drawn afresh in the new format.
+TEST_F(SwitchAwayTest, SwitchingBothWaysKeepsTheWorldAndDrawsTheSceneAfresh) {
+  Show(true);
+  Window->WMActivateApp(true);
+  std::vector<bool> chosen;
+  Window->OnFullScreenChosen = [&chosen](bool fullScreen) { chosen.push_back(fullScreen); };
+  for (int i = 0; i < 3; ++i) Window->RunFrame();
+  const TSystem* world = GameSystem.get();
+  ASSERT_NE(world, nullptr);
+  TPerson& walker = *GameSystem->Persons[1];
+  const TPoint start{walker.X, walker.Y};
+  ASSERT_TRUE(MoveOrder(1, {walker.X, walker.Y + 3}) || MoveOrder(1, {walker.X, walker.Y - 3}));
+  for (int i = 0; i < 2; ++i) Window->RunFrame();
+  ASSERT_TRUE(walker.Moving || !walker.Path.empty());
+
+  const struct {
+    bool FullScreen;
+    std::uint16_t Bytes;
+  } steps[] = {{false, 4}, {true, 2}, {false, 4}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.FullScreen ? "to full screen" : "to a window");
+    const std::uint64_t fresh = GameSystem->Kept->Counts.Fresh;
+    const TPoint before{walker.X, walker.Y};
+    Window->FormToggleFullScreen();
+    EXPECT_EQ(Window->ShowsFullScreen(), step.FullScreen);
+    EXPECT_EQ(GameSystem.get(), world) << "the same world";
+    EXPECT_EQ(BytesPerPixel, step.Bytes);
+    EXPECT_EQ(static_cast<bool>(Window->Clipper), !step.FullScreen);
+    EXPECT_TRUE(Window->FrameHooksOn);
+    EXPECT_EQ(TPoint({walker.X, walker.Y}), before) << "nothing stepped during the switch";
+    const int presents = Screen->Presents;
+    Window->RunFrame();
+    EXPECT_EQ(Screen->Presents, presents + 1);
+    EXPECT_EQ(GameSystem->Kept->Counts.Fresh, fresh + 1) << "the kept scene was told";
+    EXPECT_EQ(BytesPerPixelOf(Screen->FrameFormat), step.Bytes);
+    EXPECT_EQ(FillerPixels(), 0u);
+    EXPECT_GT(LitPixels() * 8, Screen->FrameWidth * Screen->FrameHeight);
+  }
+  EXPECT_EQ(chosen, (std::vector<bool>{false, true, false}));
+  // The walk went on across the switches, to its end.
+  for (int i = 0; i < 400 && (walker.Moving || !walker.Path.empty()); ++i) Window->RunFrame();
+  EXPECT_FALSE(walker.Moving);
+  EXPECT_NE(TPoint({walker.X, walker.Y}), start);
 }

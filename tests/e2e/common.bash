@@ -16,6 +16,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WORK=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 GAME_PID=""
+# The games remember their window mode here, never in the home folder of whoever runs the checks.
+export XDG_CONFIG_HOME="$WORK/config"
 openbox >/dev/null 2>&1 &
 WM_PID=$!
 
@@ -66,7 +68,6 @@ fail() {
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wm_wait_deadline=$((SECONDS + 30))
 until wm_ready; do
-  kill -0 "$WM_PID" 2>/dev/null || fail "the window manager ended at its start"
   [ "$SECONDS" -lt "$wm_wait_deadline" ] || fail "the window manager did not come up within 30 s"
   sleep 0.05
 done
@@ -79,15 +80,18 @@ make_install() {
   cp "$GAME_BIN" "$dir/velmora"
   local data
   for data in Map.Dat Title.Mid Walk.Wav; do cp "$SOURCE_DIR/resources/$data" "$dir/"; done
+  # The catalogs of its texts, which the build puts beside the game.
+  cp -r "$(dirname "$GAME_BIN")/locale" "$dir/"
   echo "$dir"
 }
 
-# Starts the game in folder $1 (its working directory too) and waits for its window, then (unless
-# WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
+# Starts the game in folder $1 (its working directory too), with the further arguments as
+# environment settings and the array GAME_ARGS as its command line, and waits for its window, then
+# (unless WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
 start_game() {
   local dir=$1
   shift
-  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" $(frame_count_env "$dir") "$@" ./velmora >"$dir/out.log" 2>&1) &
+  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" $(frame_count_env "$dir") "$@" ./velmora ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} >"$dir/out.log" 2>&1) &
   GAME_PID=$!
   local i
   for i in $(seq 1 100); do

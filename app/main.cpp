@@ -20,6 +20,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  UsePlayerLanguage();
   const TParsedCommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!line.Error.empty()) {
     std::fprintf(stderr, "velmora: %s (%s)\n", line.Error.c_str(), Text("velmora --help lists the options"));
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
     chosen.FullScreen = fullScreen;
     std::string error;
     if (!WriteSettings(settingsPath, chosen, error))
-      std::fprintf(stderr, "velmora: %s %s: %s\n", Text("the choice could not be remembered in"), settingsPath.c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "%s\n",
+                   Text("velmora: the choice could not be remembered in %s: %s", {settingsPath, error}).c_str());
   };
   Application.CreateForm(std::move(window));
   return Application.Run();

@@ -152,9 +152,17 @@ void TApplication::Dispatch(const SDL_Event& event) {
     case SDL_KEYUP: KeyTableUp(VirtualKey(event.key.keysym)); break;
     case SDL_MOUSEBUTTONDOWN: KeyTableDown(MouseButtonKey(event.button.button)); break;
     case SDL_MOUSEBUTTONUP: KeyTableUp(MouseButtonKey(event.button.button)); break;
-    case SDL_MOUSEMOTION:
-      CursorTableMove(WindowPointToGame(SDL_GetWindowFromID(event.motion.windowID), {event.motion.x, event.motion.y}));
+    case SDL_MOUSEMOTION: {
+      SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID);
+      // A pointer leaving the window comes as one last motion held to the window's edge, which
+      // is no push at that edge: by the time it is taken here, the window has lost the pointer.
+      if (window != nullptr && SDL_GetMouseFocus() != window) {
+        CursorTableEnter(false);
+        break;
+      }
+      CursorTableMove(WindowPointToGame(window, {event.motion.x, event.motion.y}));
       break;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: form.Close(); break;

@@ -26,7 +26,7 @@ std::string Complaint(std::size_t line, std::string_view entry, const char* why)
   std::string quoted;
   for (const char c : entry.substr(0, Shown)) quoted.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
   if (entry.size() > Shown) quoted += "...";
-  return "velmora: " + std::string(Text("settings line")) + " " + std::to_string(line) + " (" + quoted + "): " + why;
+  return Text("velmora: settings line %u (%s): %s", {std::to_string(line), quoted, why});
 }
 
 // An absolute folder from the environment, or nothing.
@@ -88,7 +88,7 @@ TRememberedSettings ReadSettings(const std::string& path) {
   std::string text;
   std::istreambuf_iterator<char> at(file), end;
   for (; at != end && text.size() < Limit; ++at) text.push_back(*at);
-  if (file.bad()) return {{}, {"velmora: " + path + ": " + Text("could not be read; ignored")}};
+  if (file.bad()) return {{}, {Text("velmora: %s could not be read; ignored", {path})}};
   return ParseSettings(text);
 }
 

@@ -49,7 +49,10 @@ bool FontsShow(TLanguage language) {
   const auto catalog = TMoCatalog::Read(CatalogFile(CatalogFolder(), language));
   if (!catalog) return true;
   std::string all = "OK" + std::string(Ellipsis);
-  for (const auto& [id, text] : catalog->Entries()) all += text;
+  // Line breaks and tabs are layout, not characters a face must draw.
+  for (const auto& [id, text] : catalog->Entries())
+    for (const char c : text)
+      if (static_cast<unsigned char>(c) >= 0x20) all += c;
   const auto face = MatchFontCovering(all);
   return face && face->CoversAll;
 }

@@ -20,7 +20,7 @@ std::string UsageText(const std::string& settingsPath) {
       "remembered for the next start in $XDG_CONFIG_HOME/velmora/settings (by default\n"
       "~/.config/velmora/settings), a line fullscreen=yes or fullscreen=no; the command\n"
       "line comes before it.\n");
-  if (!settingsPath.empty()) text += std::string(Text("Here that file is ")) + settingsPath + "\n";
+  if (!settingsPath.empty()) text += Text("Here that file is %s.", {settingsPath}) + "\n";
   text += Text(
       "\n"
       "Ctrl+S saves the map in $XDG_DATA_HOME/velmora/Map.Dat (by default\n"

@@ -94,9 +94,9 @@ TEST_F(MapSaveTest, AKeptMapThatIsNotWholeIsDamaged) {
     std::string Path;
     const char* Message;  // nullptr: a random grid, no error
   } cases[] = {
-      {"a folder", (Folder / "folder").string(), "The map file is not a regular file: "},
-      {"a FIFO", (Folder / "fifo").string(), "The map file is not a regular file: "},
-      {"a link to nothing", (Folder / "dangling").string(), "The map file is not a regular file: "},
+      {"a folder", (Folder / "folder").string(), "is not a regular file."},
+      {"a FIFO", (Folder / "fifo").string(), "is not a regular file."},
+      {"a link to nothing", (Folder / "dangling").string(), "is not a regular file."},
       {"cut short", cut, "is damaged: it holds 49500 bytes where 50000 are needed."},
       {"nothing there", (Folder / "new.dat").string(), nullptr},
   };
@@ -134,7 +134,7 @@ TEST_F(MapSaveTest, AKeptMapThatMayNotBeReadIsDamaged) {
     try {
       const TMap map(path, TMapFileRule::Kept);
     } catch (const std::runtime_error& error) {
-      return std::string(error.what()) == "The map file cannot be read: " + path;
+      return std::string(error.what()) == "The map file \"" + path + "\" cannot be read.";
     }
     return false;
   };

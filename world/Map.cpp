@@ -29,8 +29,8 @@ TMap::TMap(const std::string& path, TMapFileRule rule) {
   if (rule == TMapFileRule::Kept) {
     switch (PathKind(path)) {
       case TPathKind::Nothing: break;
-      case TPathKind::RegularFile: throw std::runtime_error(Text("The map file cannot be read: ") + path);
-      case TPathKind::Other: throw std::runtime_error(Text("The map file is not a regular file: ") + path);
+      case TPathKind::RegularFile: throw std::runtime_error(Text("The map file \"%s\" cannot be read.", {path}));
+      case TPathKind::Other: throw std::runtime_error(Text("The map file \"%s\" is not a regular file.", {path}));
     }
   }
   Generate();

@@ -74,6 +74,6 @@ wait_exit 10
 [ "$EXIT_CODE" = 1 ] || fail "the box for the damaged save did not end the game with 1 ($EXIT_CODE)"
 rm "$saved"
 mkdir "$saved"
-damaged "a folder" "The map file is not a regular file: "
+damaged "a folder" "is not a regular file."
 [ -d "$saved" ] || fail "the folder at the save's place went"
 echo "save: saved, played again, shipped and other maps, damaged saves refused"

@@ -59,7 +59,7 @@ package_tree() {
     cmake --build build -j"$jobs" --target $targets >../build.log 2>&1 || fail "build in $where: $(tail -n 30 ../build.log)"
     if [ "$targets" = all ]; then
       (cd build && ctest -L unit -j"$jobs" --output-on-failure >../../unit.log 2>&1) ||
-        fail "unit tests in the unpacked tree: $(grep -E 'Failed|FAILED|tests passed' ../unit.log | tail -n 20)"
+        fail "unit tests in the unpacked tree: $(grep -A 30 -F '***Failed' ../unit.log | head -n 60)"
     fi
     (cd build && env -u SOURCE_DATE_EPOCH cpack -G DEB -B ../../deb >../../cpack.log 2>&1) ||
       fail "cpack in $where: $(cat ../cpack.log)"

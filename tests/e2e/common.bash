@@ -101,6 +101,7 @@ start_game() {
     sleep 0.1
   done
   [ -n "$GAME_WINDOW" ] || fail "no game window appeared"
+  GAME_SHOWN_AT=$SECONDS
   [ "${WAIT_SCENE:-1}" = 0 ] || wait_scene 20 "$dir"
 }
 
@@ -151,6 +152,7 @@ presentation_line() {
 wait_scene() {
   local deadline=$((SECONDS + $1)) lit=none
   while :; do
+    give_focus
     if layout; then
       lit=$(fraction "$(shot scene-wait)" "$(game_box 200 150 220 165)" "r+g+b > 0.15")
       gt "$lit" 0.1 && layout && return
@@ -159,6 +161,16 @@ wait_scene() {
     [ "$SECONDS" -lt "$deadline" ] || fail "no drawn scene in the window within $1 s (lit $lit, $(xdotool getwindowgeometry "$GAME_WINDOW" | tr '\n' ' ')); the game said: $(tr '\n' ' ' <"$2/out.log")"
     sleep 0.1
   done
+}
+
+# A full-screen game draws only while it has the focus, and on a loaded machine the window
+# manager now and then leaves a new window without it, as a player would see who then clicks on
+# it: the game's window is given the focus when, two seconds after it appeared, it has none.
+give_focus() {
+  [ -n "${GAME_WINDOW:-}" ] || return 0
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$GAME_WINDOW" ] && return 0
+  [ $((SECONDS - ${GAME_SHOWN_AT:-SECONDS})) -ge 2 ] || return 0
+  xdotool windowactivate "$GAME_WINDOW" 2>/dev/null || true
 }
 
 # Waits up to $1 seconds for the command in the other arguments to succeed; false if it never does.

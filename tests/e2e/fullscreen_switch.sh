@@ -10,12 +10,16 @@ dir=$(make_install switch)
 # The window covers the screen (full screen) or not (windowed), with a drawn scene in it.
 showing() {
   local want=$1
+  give_focus
   E2E_WINDOWED=$([ "$want" = window ] && echo 1 || echo 0) layout || return 1
   if [ "$want" = window ]; then [ "$WIN_W $WIN_H" != "$(xdotool getdisplaygeometry)" ] || return 1; fi
   gt "$(fraction "$(shot "showing-$want")" "$(game_box 200 150 220 165)" "r+g+b > 0.15")" 0.1
 }
 
-xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
+# Every start with the pointer in the middle of the screen: a game leaving full screen drops it
+# at an edge, where the next game's view would drift off into the fog at once.
+centre_pointer() { xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}'); }
+centre_pointer
 start_game "$dir"
 full_scale=$SCALE
 shot full-1 >/dev/null
@@ -47,9 +51,11 @@ f12_ends_at_once
 
 # The next start takes the remembered window; --fullscreen wins over it for one start.
 printf 'fullscreen=no\n' >"$settings"
+centre_pointer
 WAIT_SCENE=0 start_game "$dir"
 wait_until 20 showing window || fail "the remembered window was not taken at the start"
 f12_ends_at_once
+centre_pointer
 GAME_ARGS=--fullscreen WAIT_SCENE=0 start_game "$dir"
 wait_until 20 showing full || fail "--fullscreen did not win over the remembered window"
 f12_ends_at_once
@@ -57,6 +63,7 @@ grep -qx "fullscreen=no" "$settings" || fail "a start alone rewrote the settings
 
 # A damaged file: each bad entry gives one line, and the built-in full screen stands.
 printf 'fullscreen=maybe\n\x01\x02garbage\nfullscreen\n' >"$settings"
+centre_pointer
 WAIT_SCENE=0 start_game "$dir"
 wait_until 20 showing full || fail "a damaged settings file did not leave the built-in full screen"
 f12_ends_at_once

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/MessageBoxWindow.h"
+#include "platform/WindowClass.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class TVideoForBox {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
       Ready = true;
     } else {
+      ClaimWindowClass();
       Ready = Started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
   }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::size_t HeaderBytes = 14;
 constexpr std::size_t ChunkHeaderBytes = 8;
-constexpr std::uint32_t DefaultTempo = 500'000;  // microseconds per quarter note, 120 bpm
 constexpr std::uint8_t EndOfTrack = 0x2F;
 constexpr std::uint8_t SetTempo = 0x51;
 

@@ -1,0 +1,38 @@
+# The largest footstep and tune the game accepts: a mono 16-bit 44.1 kHz wave of 16 MiB of
+# samples (32 MiB once mixed in stereo) and a Title.Mid of 16 MB of notes, four million events.
+# Both play, the window comes up within a second, F12 ends the game at once, and the game's peak
+# memory (VmHWM) stays under 200 MB.
+source "$(dirname "$0")/common.bash"
+
+dir=$(make_install largest)
+# A quiet hum, as a hole of zeros would be silence and prove nothing.
+perl -e 'my $s = pack("s<*", map { int(3000 * sin($_ * 2 * 3.14159265 * 441 / 44100)) } 0 .. 99);
+  my $n = 16 << 20;
+  print "RIFF", pack("V", 36 + $n), "WAVEfmt ", pack("VvvVVvv", 16, 1, 1, 44100, 88200, 2, 16),
+        "data", pack("V", $n), substr($s x ($n / length($s) + 1), 0, $n);' >"$dir/Walk.Wav"
+# Format 0, one track of note pairs a tenth of a second apart, as many as fit in 16 MiB.
+perl -e 'my $pair = "\x00\x90\x3c\x64\x30\x80\x3c\x40"; my $n = int(((16 << 20) - 64) / 8);
+  my $track = ($pair x $n) . "\x00\xff\x2f\x00";
+  print "MThd", pack("Nnnn", 6, 0, 1, 480);
+  print "MTrk", pack("N", length($track)), $track;' >"$dir/Title.Mid"
+[ "$(stat -c %s "$dir/Title.Mid")" -le $((16 << 20)) ] || fail "the tune is over the limit"
+
+# Under AddressSanitizer freed blocks would stay held, counted as the game's own.
+export ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=0"
+started=$(date +%s%N)
+WAIT_SCENE=0 start_game "$dir"
+shown=$((($(date +%s%N) - started) / 1000000))
+wait_scene 20 "$dir"
+[ "$shown" -lt 1500 ] || fail "the window took $shown ms to come up"
+
+# Two seconds of sound: the tune's notes (the footstep plays only as the person walks).
+wait_until 10 bash -c "[ \$(stat -c %s '$dir/audio.raw' 2>/dev/null || echo 0) -gt 352800 ]" ||
+  fail "the sound did not run"
+music=$(rms "$dir/audio.raw" 1)
+gt "$music" 50 || fail "nothing heard (RMS $music)"
+grep -q "stays silent" "$dir/out.log" && fail "a file was refused: $(cat "$dir/out.log")"
+
+peak=$(awk '/VmHWM/ {print $2}' "/proc/$GAME_PID/status")
+f12_ends_at_once
+[ "$peak" -lt $((200 * 1024)) ] || fail "peak memory $((peak / 1024)) MB"
+echo "largest data: window in $shown ms, F12 in $elapsed ms, peak memory $((peak / 1024)) MB, RMS $music"

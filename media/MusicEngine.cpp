@@ -53,6 +53,11 @@ std::shared_ptr<TMusicLoader> TMusicLoader::Create(std::span<const char* const> 
   // first, and go on down the list past one that does not load.
   for (const char* font : soundFonts) {
     if (font == nullptr || !SoundFontExists(font)) continue;
+    if (const std::uint64_t bytes = SoundFontBytes(font); bytes > MaxSoundFontBytes) {
+      std::fprintf(stderr, Text("velmora: the soundfont %s holds %llu bytes, more than the %llu music may take; the next one is tried.\n"),
+                   font, static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(MaxSoundFontBytes));
+      continue;
+    }
     if (SoundFontLoads(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
     std::fprintf(stderr, Text("velmora: the soundfont %s does not load; the next one is tried.\n"), font);
   }

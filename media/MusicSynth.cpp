@@ -105,6 +105,12 @@ bool SoundFontExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+std::uint64_t SoundFontBytes(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
 bool SoundFontLoads(const std::string& path) { return FluidSynthReadsSoundFont(path); }
 
 TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {

@@ -10,8 +10,14 @@
 // FluidSynth.
 struct TTune;
 
+// FluidSynth holds a soundfont's samples whole: TimGM6mb's 6 MB fit beside the largest footstep
+// and tune in the game's 200 MB, FluidR3_GM's 145 MB would not.
+constexpr std::uint64_t MaxSoundFontBytes = 48ULL << 20;
+
 // Whether there is a soundfont at `path` for the synthesizer.
 bool SoundFontExists(const std::string& path);
+// Its size in bytes; 0 when it cannot be told.
+std::uint64_t SoundFontBytes(const std::string& path);
 // Whether the synthesizer reads that soundfont: a damaged one gives no instruments. Says nothing.
 bool SoundFontLoads(const std::string& path);
 // A tune made from the Standard MIDI File `file` (checked, in ticks per quarter note) with that

@@ -39,6 +39,9 @@ bool SoundFontExists(const std::string& path) {
          (path.size() == PageSoundFont.size() || path[path.size() - PageSoundFont.size() - 1] == '/');
 }
 
+// The page's own soundfont is TimGM6mb's size.
+std::uint64_t SoundFontBytes(const std::string& path) { return SoundFontExists(path) ? 6 << 20 : 0; }
+
 // The page carries its soundfont itself, whole.
 bool SoundFontLoads(const std::string& path) { return SoundFontExists(path); }
 

@@ -23,6 +23,7 @@
 #include "media/DXSound1.h"
 #include "media/DirectMusic.h"
 #include "media/MidiCheck.h"
+#include "media/MusicSynth.h"
 #include "media/RiffWave.h"
 #include "media/SoundDevice.h"
 
@@ -566,14 +567,21 @@ TEST_F(DummyAudio, NoSoundfontMeansNoMusic) {
   EXPECT_EQ(TMusicPerformance::Playing(), 0);
 }
 
-// A missing soundfont is passed over without a word, a damaged one with one line.
+// A missing soundfont is passed over without a word, a damaged one or one larger than music's
+// share of memory with one line.
 TEST_F(DummyAudio, MusicLoaderTakesTheFirstSoundfontThatLoads) {
   const std::string font = Dir.Write("fake.sf2", TBytes(16, 0));
-  const char* fonts[] = {"/nonexistent/velmora.sf2", font.c_str(), SoundFontPaths[0]};
+  // A hole: its size is all that is looked at.
+  const std::string huge = Dir.Write("huge.sf2", {});
+  fs::resize_file(huge, MaxSoundFontBytes + 1);
+  const char* fonts[] = {"/nonexistent/velmora.sf2", font.c_str(), huge.c_str(), SoundFontPaths[0]};
   ::testing::internal::CaptureStderr();
   const auto loader = TMusicLoader::Create(fonts);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "velmora: the soundfont " + font + " does not load; the next one is tried.\n");
+            "velmora: the soundfont " + font + " does not load; the next one is tried.\n"
+            "velmora: the soundfont " + huge + " holds " + std::to_string(MaxSoundFontBytes + 1) +
+                " bytes, more than the " + std::to_string(MaxSoundFontBytes) +
+                " music may take; the next one is tried.\n");
   ASSERT_TRUE(loader);
   EXPECT_EQ(loader->SoundFont(), SoundFontPaths[0]);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.Folder()), 0);

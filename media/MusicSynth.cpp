@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "media/MidiSequencer.h"
 #include "media/SoundFontTrial.h"
+#include "platform/Texts.h"
 
 namespace {
 
@@ -127,7 +129,18 @@ TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont
   if (!tune->Settings) return nullptr;
   fluid_settings_setnum(tune->Settings.get(), "synth.sample-rate", rate);
   tune->Synth.reset(new_fluid_synth(tune->Settings.get()));
-  if (!tune->Synth || fluid_synth_sfload(tune->Synth.get(), soundFont.c_str(), 1) == FLUID_FAILED) return nullptr;
+  if (!tune->Synth) return nullptr;
+  // The trial read the soundfont's instruments; its samples can still fail to load (short of
+  // memory), and FluidSynth would then say so in several lines and try it as DLS too. One line.
+  const fluid_log_function_t panic = fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
+  const fluid_log_function_t error = fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+  const bool loaded = fluid_synth_sfload(tune->Synth.get(), soundFont.c_str(), 1) != FLUID_FAILED;
+  fluid_set_log_function(FLUID_PANIC, panic, nullptr);
+  fluid_set_log_function(FLUID_ERR, error, nullptr);
+  if (!loaded) {
+    std::fprintf(stderr, Text("velmora: the soundfont %s does not load; the tune stays silent.\n"), soundFont.c_str());
+    return nullptr;
+  }
   return tune.release();
 }
 

@@ -3,18 +3,11 @@
 # Both play, the window comes up within a second, F12 ends the game at once, and the game's peak
 # memory (VmHWM) stays under 200 MB.
 source "$(dirname "$0")/common.bash"
+source "$(dirname "$0")/data.bash"
 
 dir=$(make_install largest)
-# A quiet hum, as a hole of zeros would be silence and prove nothing.
-perl -e 'my $s = pack("s<*", map { int(3000 * sin($_ * 2 * 3.14159265 * 441 / 44100)) } 0 .. 99);
-  my $n = 16 << 20;
-  print "RIFF", pack("V", 36 + $n), "WAVEfmt ", pack("VvvVVvv", 16, 1, 1, 44100, 88200, 2, 16),
-        "data", pack("V", $n), substr($s x ($n / length($s) + 1), 0, $n);' >"$dir/Walk.Wav"
-# Format 0, one track of note pairs a tenth of a second apart, as many as fit in 16 MiB.
-perl -e 'my $pair = "\x00\x90\x3c\x64\x30\x80\x3c\x40"; my $n = int(((16 << 20) - 64) / 8);
-  my $track = ($pair x $n) . "\x00\xff\x2f\x00";
-  print "MThd", pack("Nnnn", 6, 0, 1, 480);
-  print "MTrk", pack("N", length($track)), $track;' >"$dir/Title.Mid"
+largest_footstep "$dir/Walk.Wav"
+largest_tune "$dir/Title.Mid"
 [ "$(stat -c %s "$dir/Title.Mid")" -le $((16 << 20)) ] || fail "the tune is over the limit"
 
 # Under AddressSanitizer freed blocks would stay held, counted as the game's own.

@@ -13,6 +13,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
+#include "platform/ScreenWatch.h"
 #include "platform/Texts.h"
 
 TApplication Application;
@@ -131,6 +132,12 @@ int TApplication::Run() {
 
 void TApplication::Dispatch(const SDL_Event& event) {
   TForm& form = *MainForm;
+  if (IsScreenChange(event)) {
+    form.FormScreenChanged();
+    // The picture may lie elsewhere now: the pointer is mapped through its new place.
+    CursorTableMove(GamePointer(form.Handle()));
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT: form.Close(); break;
     case SDL_KEYDOWN: {

@@ -41,7 +41,7 @@ void TBasic::FormScreenChanged() {
     SetUpDisplayAgain(false);
     return;
   }
-  if (!FullScreenMode) KeepOnWorkArea(ScreenWidth, ScreenHeight);
+  if (!FullScreenMode && HandleAllocated()) KeepOnWorkArea(ScreenWidth, ScreenHeight);
   DirectDraw->Presenter().ScreenChanged();
   if (GameSystem && GameSystem->Kept) GameSystem->Kept->Forget();
 }

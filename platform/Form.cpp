@@ -130,7 +130,8 @@ void TForm::FitToWorkArea(std::int32_t width, std::int32_t height) {
   int nowWidth = 0, nowHeight = 0;
   SDL_GetWindowSize(window, &nowWidth, &nowHeight);
   // A window already of that size stays where it is: moved, it would wait for the window manager.
-  if (nowWidth == width * factor && nowHeight == height * factor) return;
+  // Without one, nobody puts back a window that covered the screen: it is centred here.
+  if (nowWidth == width * factor && nowHeight == height * factor && ScreenHasWindowManager(window)) return;
   SetBounds(Bounds.Left, Bounds.Top, width * factor, height * factor);
   Centre(window);
 }

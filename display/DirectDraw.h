@@ -159,6 +159,10 @@ public:
   std::uint64_t ChangeStamp() const { return Changed; }
   // The stamp of its last loss; 0 while it was never lost.
   std::uint64_t LossStamp() const { return LostAt; }
+  // A stamp of the pixels themselves: renewed with the change stamp, but carried along with
+  // them when a flip swaps the memories. A surface showing a stamp it had before holds the very
+  // pixels it held then.
+  std::uint64_t ContentStamp() const { return Content; }
 
 private:
   friend class TDirectDraw;
@@ -191,6 +195,7 @@ private:
   bool Locked = false;
   bool DcOut = false;
   std::uint64_t Changed = 0, LostAt = 0;
+  std::uint64_t Content = 0;  // belongs to Memory, as Undrawn does
   bool HasColorKey = false;
   std::uint32_t KeyLow = 0, KeyHigh = 0;
   TRef<TSurface> BackBuffer;  // flip chain of a full-screen primary

@@ -42,7 +42,10 @@ void TSurface::Show(bool waitForVerticalBlank) {
   Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank);
 }
 
-void TSurface::Touch() { Changed = ++Device->Clock; }
+void TSurface::Touch() {
+  Changed = ++Device->Clock;
+  Content = Changed;
+}
 
 void TSurface::Lose() {
   Touch();
@@ -78,8 +81,11 @@ HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
   if (HRESULT result = BackBuffer->CheckUsable(); result != DD_OK) return result;
   Memory.swap(BackBuffer->Memory);
   std::swap(Undrawn, BackBuffer->Undrawn);
+  const std::uint64_t front = Content, back = BackBuffer->Content;
   Touch();
   BackBuffer->Touch();
+  Content = back;
+  BackBuffer->Content = front;
   Show((flags & FlipWait) != 0);
   return DD_OK;
 }

@@ -18,6 +18,7 @@
 
 namespace {
 struct TSessionHost : THeadlessHost {
+  explicit TSessionHost(bool flipChain) : THeadlessHost(flipChain) {}
   void Close() override { ++Closes; }
   int Closes = 0;
 };
@@ -40,7 +41,7 @@ class KeptSceneTest : public ::testing::Test {
     DestroyWorld();
     Main.reset();
     Fresh = std::make_unique<THeadlessHost>();
-    Main = std::make_unique<TSessionHost>();  // made last: Basic is the game's host
+    Main = std::make_unique<TSessionHost>(FlipChain);  // made last: Basic is the game's host
     TScriptedSession::StartWorld(VELMORA_SOURCE_DIR "/resources/Map.Dat");
   }
 
@@ -112,26 +113,65 @@ class KeptSceneTest : public ::testing::Test {
 
   std::unique_ptr<THeadlessHost> Fresh;
   std::unique_ptr<TSessionHost> Main;
+  // The game's display flips its back buffer with the primary, as full screen does.
+  bool FlipChain = false;
 };
+
+void PlayTheSession(KeptSceneTest& t, TScriptedSession& session) {
+  for (int frame = 0; frame < TScriptedSession::Frames; ++frame) {
+    session.BetweenFrames(t.Game());
+    const std::string fault = t.Frame();
+    ASSERT_TRUE(fault.empty()) << "frame " << frame << ": " << fault;
+  }
+  const TKeptScene::TCounts& n = t.Game().Kept->Counts;
+  std::printf("kept session: %llu frames afresh, %llu from the kept copy, %llu moved, %llu patched (%llu of them "
+              "over the frame before last); acts: walk %d, scroll %d, raise %d, paint %d, idle %d frames\n",
+              static_cast<unsigned long long>(n.Fresh), static_cast<unsigned long long>(n.FromStore),
+              static_cast<unsigned long long>(n.Moved), static_cast<unsigned long long>(n.Patched),
+              static_cast<unsigned long long>(n.TwoFramesOld), session.ActCounts[0], session.ActCounts[1],
+              session.ActCounts[2], session.ActCounts[3], session.ActCounts[4]);
+}
 
 TEST_F(KeptSceneTest, EveryFrameOfTheScriptedSessionIsAFullRedraw) {
   TScriptedSession session;
-  for (int frame = 0; frame < TScriptedSession::Frames; ++frame) {
-    session.BetweenFrames(Game());
-    const std::string fault = Frame();
-    ASSERT_TRUE(fault.empty()) << "frame " << frame << ": " << fault;
-  }
+  PlayTheSession(*this, session);
   const TKeptScene::TCounts& n = Game().Kept->Counts;
-  std::printf("kept session: %llu frames afresh, %llu from the kept copy, %llu moved, %llu patched; "
-              "acts: walk %d, scroll %d, raise %d, paint %d, idle %d frames\n",
-              static_cast<unsigned long long>(n.Fresh), static_cast<unsigned long long>(n.FromStore),
-              static_cast<unsigned long long>(n.Moved), static_cast<unsigned long long>(n.Patched),
-              session.ActCounts[0], session.ActCounts[1], session.ActCounts[2], session.ActCounts[3],
-              session.ActCounts[4]);
   // Drawn afresh only once, at the start: the rest of the session was really kept.
   EXPECT_EQ(n.Fresh, 1u);
   EXPECT_GT(n.Moved, 100u);
   EXPECT_GT(n.Patched, 5000u);
+  EXPECT_EQ(n.TwoFramesOld, 0u);
+}
+
+// Full screen, each flip hands back the memory shown the frame before last: patched with what
+// changed since, it must still be every pixel of a full redraw.
+TEST_F(KeptSceneTest, EveryFrameOfTheScriptedSessionOnAFlipChainIsAFullRedraw) {
+  FlipChain = true;
+  Restart();
+  TScriptedSession session;
+  PlayTheSession(*this, session);
+  const TKeptScene::TCounts& n = Game().Kept->Counts;
+  EXPECT_EQ(n.Fresh, 1u);
+  EXPECT_GT(n.Moved, 100u);
+  EXPECT_GT(n.TwoFramesOld, 5000u);
+  EXPECT_EQ(n.TwoFramesOld, n.Patched);
+}
+
+// What the screen shows is drawn over while it is shown (the frame-rate text, another
+// program's copy): when that memory comes back as the back buffer it is not trusted.
+TEST_F(KeptSceneTest, AFlipChainsShownFrameDrawnOverIsNotTrusted) {
+  FlipChain = true;
+  Restart();
+  for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(Frame(), "") << "frame " << frame;
+  const TKeptScene::TCounts before = Game().Kept->Counts;
+  ClearSurface(Main->Primary, 0x1234);
+  ASSERT_EQ(Frame(), "");  // the other memory, as it was left
+  ASSERT_EQ(Frame(), "");  // the one drawn over
+  ASSERT_EQ(Frame(), "");
+  const TKeptScene::TCounts& after = Game().Kept->Counts;
+  EXPECT_EQ(after.Fresh, before.Fresh);
+  EXPECT_EQ(after.FromStore - before.FromStore, 1u);
+  EXPECT_EQ(after.TwoFramesOld - before.TwoFramesOld, 2u);
 }
 
 // Between two frames something happens that the kept pixels cannot see; the next frame must

@@ -6,6 +6,24 @@
 
 namespace {
 
+// The rows where two memories of one layout differ, runs of them as rectangles across the width.
+std::vector<TRect> RowsThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                                  std::int32_t pitch, std::uint32_t width, std::uint32_t height, int bytesPerPixel) {
+  std::vector<TRect> rows;
+  const std::size_t rowBytes = std::size_t{width} * static_cast<std::size_t>(bytesPerPixel);
+  const auto w = static_cast<std::int32_t>(width);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::size_t at = std::size_t{y} * static_cast<std::size_t>(pitch);
+    if (std::memcmp(a.data() + at, b.data() + at, rowBytes) == 0) continue;
+    const auto row = static_cast<std::int32_t>(y);
+    if (!rows.empty() && rows.back().Bottom == row)
+      rows.back().Bottom = row + 1;
+    else
+      rows.push_back({0, row, w, row + 1});
+  }
+  return rows;
+}
+
 std::int32_t RowPitch(std::uint32_t width, const TPixelFormat& format) {
   const std::uint32_t bytes = width * static_cast<std::uint32_t>(BytesPerPixelOf(format));
   return static_cast<std::int32_t>((bytes + 3) & ~3u);
@@ -39,7 +57,40 @@ void TSurface::Show(bool waitForVerticalBlank) {
   // The filler of a loss never reaches the screen; what was shown before stays.
   if (Undrawn) return;
   const TPaletteEntry* entries = IsPaletted(Format) && Palette ? Palette->Entries() : nullptr;
-  Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank);
+  // Where this frame may differ from the one on the screen. When anything may have, and the
+  // flip chain's other memory still holds that frame untouched, the two tell exactly.
+  std::vector<TRect> differing;
+  const std::vector<TRect>* changed = Damage.All ? nullptr : &Damage.Rects;
+  if (Damage.All && BackBuffer && BackBuffer->ShowsTheScreen()) {
+    differing = RowsThatDiffer(Memory, BackBuffer->Memory, Pitch, Width, Height, BytesPerPixelOf(Format));
+    changed = &differing;
+  }
+  Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank, changed);
+  // The flip chain's other memory is now behind the screen by what this frame changed too.
+  if (BackBuffer) {
+    TDamage& other = BackBuffer->Damage;
+    if (changed == nullptr) {
+      other.All = true;
+      other.Rects.clear();
+    } else {
+      for (const TRect& r : *changed) other.Add(r);
+    }
+  }
+  Damage.All = false;
+  Damage.Rects.clear();
+}
+
+void TSurface::Drawn(const TRect& where) {
+  Undrawn = false;
+  Touch();
+  Damage.Add(where);
+}
+
+void TSurface::Drawn() {
+  Undrawn = false;
+  Touch();
+  Damage.All = true;
+  Damage.Rects.clear();
 }
 
 void TSurface::Touch() {
@@ -49,6 +100,8 @@ void TSurface::Touch() {
 
 void TSurface::Lose() {
   Touch();
+  Damage.All = true;
+  Damage.Rects.clear();
   LostAt = Changed;
   Lost = true;
   Undrawn = true;
@@ -61,6 +114,8 @@ void TSurface::Lose() {
 HRESULT TSurface::Restore() {
   if (BackBuffer) BackBuffer->Restore();
   Touch();
+  Damage.All = true;
+  Damage.Rects.clear();
   Lost = false;
   return DD_OK;
 }
@@ -81,6 +136,7 @@ HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
   if (HRESULT result = BackBuffer->CheckUsable(); result != DD_OK) return result;
   Memory.swap(BackBuffer->Memory);
   std::swap(Undrawn, BackBuffer->Undrawn);
+  std::swap(Damage, BackBuffer->Damage);
   const std::uint64_t front = Content, back = BackBuffer->Content;
   Touch();
   BackBuffer->Touch();
@@ -90,7 +146,7 @@ HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
   return DD_OK;
 }
 
-HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, void*) {
+HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t flags, void*) {
   if (HRESULT result = CheckUsable(); result != DD_OK) return result;
   std::uint8_t* first = Memory.data();
   if (rect != nullptr) {
@@ -103,7 +159,13 @@ HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, voi
   desc.Flags |= SdSurface;
   desc.Surface = first;
   Locked = true;
-  Drawn();  // the caller may write anything
+  // The caller may write anything it reached.
+  if ((flags & LockReadOnly) == 0) {
+    if (rect != nullptr)
+      Drawn(*rect);
+    else
+      Drawn();
+  }
   return DD_OK;
 }
 

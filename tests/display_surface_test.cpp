@@ -394,6 +394,59 @@ std::size_t Filler16(const TMemoryPresenter& screen) {
 
 // A back buffer lost and not written since holds nothing: flipping it leaves the screen as it
 // was, and any kind of write onto it makes the next flip show it again.
+// Each frame tells the screen where it may differ from the frame shown before, and every
+// pixel that does differ lies there: what was drawn into the memory, and what changed on the
+// screen since that memory was last shown (a flip chain shows two memories in turn).
+TEST(FlipChain, EachFrameNamesWhereItDiffersFromTheOneShownBefore) {
+  TDevice d = MakeDevice();
+  TRef<TSurface> primary, back;
+  ASSERT_NO_FATAL_FAILURE(MakeFlipChain(d, primary, back));
+  TBltFx fx;
+  const auto fill = [&](const TRect* where, std::uint32_t colour) {
+    fx.FillColor = colour;
+    ASSERT_EQ(back->Blt(where, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+  };
+  const auto names = [&](TRect r) {
+    return std::any_of(d.Screen->Changed.begin(), d.Screen->Changed.end(), [&](const TRect& c) {
+      return c.Left <= r.Left && c.Top <= r.Top && r.Right <= c.Right && r.Bottom <= c.Bottom;
+    });
+  };
+  const TRect red{5, 300, 9, 302};
+  fill(nullptr, 0x001F);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_FALSE(d.Screen->ChangedKnown) << "nothing shown before it";
+  fill(nullptr, 0x001F);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_TRUE(d.Screen->ChangedKnown) << "filled whole, but the other memory tells exactly";
+  EXPECT_TRUE(d.Screen->Changed.empty());
+  fill(&red, 0xF800);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_TRUE(d.Screen->ChangedKnown);
+  EXPECT_TRUE(names(red));
+  // Nothing drawn into the memory that comes back, and still the screen changes back there.
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_TRUE(d.Screen->ChangedKnown);
+  EXPECT_TRUE(names(red)) << "the other memory is still blue where the screen was red";
+  EXPECT_EQ(Shown16(*d.Screen, 6, 301), 0x001F);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_TRUE(names(red)) << "and red again";
+  EXPECT_EQ(Shown16(*d.Screen, 6, 301), 0xF800);
+  // Locked whole while on the screen, so anything may differ when it comes back: the memory
+  // shown in between, untouched, still tells exactly.
+  PutPixel16(*primary, 100, 100, 0x07E0);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_TRUE(d.Screen->ChangedKnown);
+  EXPECT_TRUE(names({100, 100, 101, 101}));
+  EXPECT_EQ(Shown16(*d.Screen, 100, 100), 0x07E0);
+  // Drawn into as the back buffer while the other memory is drawn into on the screen: nothing
+  // tells, and the whole frame is compared.
+  PutPixel16(*back, 200, 200, 0x07E0);
+  PutPixel16(*primary, 201, 200, 0x07E0);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_FALSE(d.Screen->ChangedKnown);
+}
+
 TEST(Loss, ABackBufferWithNothingDrawnSinceTheLossIsNotShown) {
   const std::vector<std::pair<const char*, std::function<HRESULT(TSurface&, TSurface&)>>> writes = {
       {"colour fill", [](TSurface& s, TSurface&) {
@@ -647,6 +700,11 @@ TEST(ChangeStamp, RenewedByEveryWriteAndLeftByReads) {
        }, true, true},
       {"copy from it", [&] { ASSERT_EQ(other->BltFast(0, 0, back.Get(), &part, 0), DD_OK); }, false, true},
       {"a copy clipped away", [&] { ASSERT_EQ(back->BltFast(640, 0, other.Get(), &part, 0), DD_OK); }, false, false},
+      {"a read-only lock", [&] {
+         TSurfaceDesc desc;
+         ASSERT_EQ(back->Lock(nullptr, desc, LockWait | LockReadOnly), DD_OK);
+         back->Unlock(nullptr);
+       }, false, false},
       {"reading its description", [&] {
          TSurfaceDesc desc;
          ASSERT_EQ(back->GetSurfaceDesc(desc), DD_OK);
@@ -661,6 +719,11 @@ TEST(ChangeStamp, RenewedByEveryWriteAndLeftByReads) {
     EXPECT_EQ(other->ChangeStamp() != otherBefore, c.otherChanges);
     EXPECT_EQ(back->LossStamp() != lossBefore, std::string(c.name) == "loss and restore");
   }
+  // The pixels' own stamp goes with them through a flip.
+  const std::uint64_t front = primary->ContentStamp(), behind = back->ContentStamp();
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_EQ(primary->ContentStamp(), behind);
+  EXPECT_EQ(back->ContentStamp(), front);
   // Stamps come from one clock: a surface made later never shows an earlier one's stamp.
   TRef<TSurface> later;
   ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(64, 64), later), DD_OK);

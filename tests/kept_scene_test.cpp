@@ -3,6 +3,7 @@
 // headless display with its own back buffer and sheet, so drawing it touches nothing kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "ScriptedSession.h"
 #include "app/HeadlessHost.h"
+#include "display/MemoryPresenter.h"
 #include "display/SurfaceLock.h"
 #include "media/DDUtils.h"
 #include "world/GameFrame.h"
@@ -102,12 +104,41 @@ class KeptSceneTest : public ::testing::Test {
     return {};
   }
 
-  // GameFrame with the comparison between the scene and what is drawn over it.
+  // GameFrame with the comparison between the scene and what is drawn over it; on a flip chain
+  // also what reached the screen against where the frame said it changed.
   std::string Frame() {
     Game().DrawScene();
     std::string fault = CompareWithFresh();
     FrameOverScene();
     WorldStep();
+    if (FlipChain && fault.empty()) fault = CheckChangedPlaces();
+    return fault;
+  }
+
+  // Every pixel that differs from the frame shown before lies in a place the frame named.
+  std::string CheckChangedPlaces() {
+    const auto& screen = dynamic_cast<const TMemoryPresenter&>(Main->Device->Presenter());
+    std::string fault;
+    const std::size_t rowBytes = std::size_t{ScreenWidth} * BytesPerPixel;
+    if (screen.ChangedKnown && LastShown.size() == screen.Frame.size()) {
+      ++FramesTold;
+      for (std::int32_t y = 0; y < ScreenHeight && fault.empty(); ++y) {
+        const std::size_t row = rowBytes * static_cast<std::size_t>(y);
+        if (std::memcmp(&screen.Frame[row], &LastShown[row], rowBytes) == 0) continue;
+        for (std::int32_t x = 0; x < ScreenWidth; ++x) {
+          const std::size_t at = row + static_cast<std::size_t>(x) * BytesPerPixel;
+          if (std::memcmp(&screen.Frame[at], &LastShown[at], BytesPerPixel) == 0) continue;
+          const bool named = std::any_of(screen.Changed.begin(), screen.Changed.end(), [&](const TRect& r) {
+            return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+          });
+          if (!named) {
+            fault = "pixel " + std::to_string(x) + ", " + std::to_string(y) + " changed where the frame said nothing did";
+            break;
+          }
+        }
+      }
+    }
+    LastShown = screen.Frame;
     return fault;
   }
 
@@ -115,6 +146,8 @@ class KeptSceneTest : public ::testing::Test {
   std::unique_ptr<TSessionHost> Main;
   // The game's display flips its back buffer with the primary, as full screen does.
   bool FlipChain = false;
+  std::vector<std::uint8_t> LastShown;
+  int FramesTold = 0;
 };
 
 void PlayTheSession(KeptSceneTest& t, TScriptedSession& session) {
@@ -155,6 +188,8 @@ TEST_F(KeptSceneTest, EveryFrameOfTheScriptedSessionOnAFlipChainIsAFullRedraw) {
   EXPECT_GT(n.Moved, 100u);
   EXPECT_GT(n.TwoFramesOld, 5000u);
   EXPECT_EQ(n.TwoFramesOld, n.Patched);
+  // Nearly every frame told the screen where it changed.
+  EXPECT_GT(FramesTold, TScriptedSession::Frames * 9 / 10);
 }
 
 // What the screen shows is drawn over while it is shown (the frame-rate text, another

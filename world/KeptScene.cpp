@@ -26,6 +26,22 @@ class TRecordingPainter final : public TBlitPainter {
   TKeptScene& Kept;
 };
 
+// The kept copy's pixels into those places of the back buffer, each locked on its own, so that
+// the back buffer knows what changed; false when a lock fails.
+bool GiveParts(const TSceneStore& kept, const std::vector<TRect>& rects) {
+  for (const TRect& r : rects) {
+    const TRect part{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, kept.Width()), std::min(r.Bottom, kept.Height())};
+    if (part.Left >= part.Right || part.Top >= part.Bottom) continue;
+    const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); }, &part);
+    if (!lock.Locked()) return false;
+    TSurfaceDesc desc = lock.Desc();
+    desc.Surface = static_cast<std::uint8_t*>(desc.Surface) - static_cast<std::ptrdiff_t>(part.Top) * desc.Pitch -
+                   static_cast<std::ptrdiff_t>(part.Left) * BytesPerPixelOf(desc.PixelFormat);
+    kept.Give(desc, {part});
+  }
+  return true;
+}
+
 bool Meets(const TRect& a, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   return x < a.Right && a.Left < x + w && y < a.Bottom && a.Top < y + h;
 }
@@ -137,7 +153,8 @@ void TKeptScene::DrawWhole(TSystem& g) {
   const std::uint64_t losses = Losses();
   ClearSurface(Basic->BackBuffer, 0);
   Walk(g, TMode::RecordAndDraw);
-  const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
+  const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); }, nullptr,
+                          LockWait | LockReadOnly);
   if (!lock.Locked()) {
     Valid = false;
     return;
@@ -207,25 +224,25 @@ void TKeptScene::Draw(TSystem& g) {
   const bool whole = Dirty.MarkedEighths() > 6;
   if (whole) Dirty.MarkAll();
   const bool fromTwoOld = !moved && !whole && twoOld;
-  {
+  if (moved) Kept.Move(shift);
+  // What the frame before drew over its scene, and what the last frame's scene changed.
+  if (fromTwoOld && !(GiveParts(Kept, beforeLast.Overlays) && GiveParts(Kept, last.Changed))) {
+    Valid = false;
+    return;
+  }
+  if (!fromTwoOld && !whole && (moved || !backGood)) {
     const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
     if (!lock.Locked()) {
       Valid = false;
       return;
     }
-    if (moved) Kept.Move(shift);
-    if (fromTwoOld) {
-      // What the frame before drew over its scene, and what the last frame's scene changed.
-      Kept.Give(lock.Desc(), beforeLast.Overlays);
-      Kept.Give(lock.Desc(), last.Changed);
-    } else if (!whole && (moved || !backGood)) {
-      Kept.GiveAll(lock.Desc());
-    }
+    Kept.GiveAll(lock.Desc());
   }
   std::vector<TRect> rects = Dirty.Empty() ? std::vector<TRect>{} : Dirty.Rects();
   Repaint(g, rects);
   {
-    const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
+    const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); }, nullptr,
+                            LockWait | LockReadOnly);
     if (!lock.Locked()) {
       Valid = false;
       return;

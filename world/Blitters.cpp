@@ -33,7 +33,7 @@ TBlitKind KindOf(TLook look) {
 
 // The game's placement on the screen; false when nothing of the picture is left, or when the
 // watch (the kept scene) holds the picture back.
-bool Place(const TSystem& system, std::int32_t& x, std::int32_t& y, TRect& rect, bool topLeft, TBlitKind kind,
+[[gnu::always_inline]] inline bool Place(const TSystem& system, std::int32_t& x, std::int32_t& y, TRect& rect, bool topLeft, TBlitKind kind,
            std::int32_t index) {
   const TRect whole = rect;
   system.ClipToScreen(x, y, rect, topLeft);

@@ -187,14 +187,21 @@ private:
     static constexpr std::size_t Most = 48;
     std::vector<TRect> Rects;
     bool All = true;
+    // All by a write over everything (a lock of it whole, a loss), not by catching up with the
+    // screen: such a frame differs nearly everywhere, and is not worth telling apart.
+    bool Written = true;
+    void Everything(bool written) {
+      All = true;
+      Written = Written || written;
+      Rects.clear();
+    }
     void Add(const TRect& r) {
       if (All) return;
       // A picture replayed into a place just filled adds nothing.
       for (const TRect& in : Rects)
         if (in.Left <= r.Left && in.Top <= r.Top && r.Right <= in.Right && r.Bottom <= in.Bottom) return;
       if (Rects.size() == Most) {
-        All = true;
-        Rects.clear();
+        Everything(false);
         return;
       }
       Rects.push_back(r);

@@ -61,7 +61,7 @@ void TSurface::Show(bool waitForVerticalBlank) {
   // flip chain's other memory still holds that frame untouched, the two tell exactly.
   std::vector<TRect> differing;
   const std::vector<TRect>* changed = Damage.All ? nullptr : &Damage.Rects;
-  if (Damage.All && BackBuffer && BackBuffer->ShowsTheScreen()) {
+  if (Damage.All && !Damage.Written && BackBuffer && BackBuffer->ShowsTheScreen()) {
     differing = RowsThatDiffer(Memory, BackBuffer->Memory, Pitch, Width, Height, BytesPerPixelOf(Format));
     changed = &differing;
   }
@@ -70,13 +70,13 @@ void TSurface::Show(bool waitForVerticalBlank) {
   if (BackBuffer) {
     TDamage& other = BackBuffer->Damage;
     if (changed == nullptr) {
-      other.All = true;
-      other.Rects.clear();
+      other.Everything(false);
     } else {
       for (const TRect& r : *changed) other.Add(r);
     }
   }
   Damage.All = false;
+  Damage.Written = false;
   Damage.Rects.clear();
 }
 
@@ -89,8 +89,7 @@ void TSurface::Drawn(const TRect& where) {
 void TSurface::Drawn() {
   Undrawn = false;
   Touch();
-  Damage.All = true;
-  Damage.Rects.clear();
+  Damage.Everything(true);
 }
 
 void TSurface::Touch() {
@@ -100,8 +99,7 @@ void TSurface::Touch() {
 
 void TSurface::Lose() {
   Touch();
-  Damage.All = true;
-  Damage.Rects.clear();
+  Damage.Everything(true);
   LostAt = Changed;
   Lost = true;
   Undrawn = true;
@@ -114,8 +112,7 @@ void TSurface::Lose() {
 HRESULT TSurface::Restore() {
   if (BackBuffer) BackBuffer->Restore();
   Touch();
-  Damage.All = true;
-  Damage.Rects.clear();
+  Damage.Everything(true);
   Lost = false;
   return DD_OK;
 }

@@ -417,12 +417,14 @@ TEST(FlipChain, EachFrameNamesWhereItDiffersFromTheOneShownBefore) {
   EXPECT_FALSE(d.Screen->ChangedKnown) << "nothing shown before it";
   fill(nullptr, 0x001F);
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
-  ASSERT_TRUE(d.Screen->ChangedKnown) << "filled whole, but the other memory tells exactly";
-  EXPECT_TRUE(d.Screen->Changed.empty());
+  EXPECT_FALSE(d.Screen->ChangedKnown) << "the other memory never shown";
+  // Behind the screen by everything the last frame might have changed, but not written whole
+  // itself: the other memory, untouched since it was shown, tells exactly.
   fill(&red, 0xF800);
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
   ASSERT_TRUE(d.Screen->ChangedKnown);
   EXPECT_TRUE(names(red));
+  EXPECT_FALSE(names({0, 0, 640, 300})) << "rows that did not change";
   // Nothing drawn into the memory that comes back, and still the screen changes back there.
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
   ASSERT_TRUE(d.Screen->ChangedKnown);
@@ -431,13 +433,12 @@ TEST(FlipChain, EachFrameNamesWhereItDiffersFromTheOneShownBefore) {
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
   EXPECT_TRUE(names(red)) << "and red again";
   EXPECT_EQ(Shown16(*d.Screen, 6, 301), 0xF800);
-  // Locked whole while on the screen, so anything may differ when it comes back: the memory
-  // shown in between, untouched, still tells exactly.
+  // Locked whole while on the screen: anything may differ when it comes back.
   PutPixel16(*primary, 100, 100, 0x07E0);
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_TRUE(d.Screen->ChangedKnown);
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
-  ASSERT_TRUE(d.Screen->ChangedKnown);
-  EXPECT_TRUE(names({100, 100, 101, 101}));
+  EXPECT_FALSE(d.Screen->ChangedKnown);
   EXPECT_EQ(Shown16(*d.Screen, 100, 100), 0x07E0);
   // Drawn into as the back buffer while the other memory is drawn into on the screen: nothing
   // tells, and the whole frame is compared.

@@ -83,7 +83,8 @@ class KeptSceneTest : public ::testing::Test {
   // The back buffer and the kept copy beside it, each against a fresh scene.
   std::string CompareWithFresh() {
     DrawFresh();
-    const TSurfaceLock kept(*Main->BackBuffer);
+    // Read only: the game's display must see no write of ours.
+    const TSurfaceLock kept(*Main->BackBuffer, [](HRESULT) { return true; }, nullptr, LockWait | LockReadOnly);
     const TSurfaceLock fresh(*Fresh->BackBuffer);
     if (!kept.Locked() || !fresh.Locked()) return "a back buffer cannot be locked";
     const auto rows = [](const TSurfaceLock& lock) {

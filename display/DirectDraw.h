@@ -165,6 +165,8 @@ public:
   // them when a flip swaps the memories. A surface showing a stamp it had before holds the very
   // pixels it held then.
   std::uint64_t ContentStamp() const { return Content; }
+  // Copies from it skip exactly its pixels whose colour bits are all 0.
+  bool KeyedOnBlack() const { return HasColorKey && KeyLow == 0 && KeyHigh == 0; }
 
 private:
   friend class TDirectDraw;

@@ -6,13 +6,23 @@
 
 namespace {
 
-// The rows where two memories of one layout differ, runs of them as rectangles across the width.
+// The rows where two memories of one layout differ, among those the rectangles reach (all with
+// none), runs of them as rectangles across the width.
 std::vector<TRect> RowsThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
-                                  std::int32_t pitch, std::uint32_t width, std::uint32_t height, int bytesPerPixel) {
+                                  std::int32_t pitch, std::uint32_t width, std::uint32_t height, int bytesPerPixel,
+                                  const std::vector<TRect>* within) {
+  std::vector<std::uint8_t> look(height, within == nullptr ? 1 : 0);
+  if (within != nullptr)
+    for (const TRect& r : *within) {
+      const auto top = static_cast<std::uint32_t>(std::clamp<std::int64_t>(r.Top, 0, height));
+      const auto bottom = static_cast<std::uint32_t>(std::clamp<std::int64_t>(r.Bottom, 0, height));
+      if (r.Left < r.Right) std::fill(look.begin() + top, look.begin() + std::max(top, bottom), 1);
+    }
   std::vector<TRect> rows;
   const std::size_t rowBytes = std::size_t{width} * static_cast<std::size_t>(bytesPerPixel);
   const auto w = static_cast<std::int32_t>(width);
   for (std::uint32_t y = 0; y < height; ++y) {
+    if (look[y] == 0) continue;
     const std::size_t at = std::size_t{y} * static_cast<std::size_t>(pitch);
     if (std::memcmp(a.data() + at, b.data() + at, rowBytes) == 0) continue;
     const auto row = static_cast<std::int32_t>(y);
@@ -57,12 +67,13 @@ void TSurface::Show(bool waitForVerticalBlank) {
   // The filler of a loss never reaches the screen; what was shown before stays.
   if (Undrawn) return;
   const TPaletteEntry* entries = IsPaletted(Format) && Palette ? Palette->Entries() : nullptr;
-  // Where this frame may differ from the one on the screen. When anything may have, and the
-  // flip chain's other memory still holds that frame untouched, the two tell exactly.
+  // Where this frame may differ from the one on the screen. When the flip chain's other memory
+  // still holds that frame untouched, the two tell exactly, so that what the other memory must
+  // catch up on does not pile up frame after frame; a frame written whole is not worth it.
   std::vector<TRect> differing;
   const std::vector<TRect>* changed = Damage.All ? nullptr : &Damage.Rects;
-  if (Damage.All && !Damage.Written && BackBuffer && BackBuffer->ShowsTheScreen()) {
-    differing = RowsThatDiffer(Memory, BackBuffer->Memory, Pitch, Width, Height, BytesPerPixelOf(Format));
+  if (!(Damage.All && Damage.Written) && BackBuffer && BackBuffer->ShowsTheScreen()) {
+    differing = RowsThatDiffer(Memory, BackBuffer->Memory, Pitch, Width, Height, BytesPerPixelOf(Format), changed);
     changed = &differing;
   }
   Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank, changed);

@@ -433,6 +433,20 @@ TEST(FlipChain, EachFrameNamesWhereItDiffersFromTheOneShownBefore) {
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
   EXPECT_TRUE(names(red)) << "and red again";
   EXPECT_EQ(Shown16(*d.Screen, 6, 301), 0xF800);
+  // Frame after frame a small change somewhere else, each memory also brought up to date with
+  // the frame before (as the kept scene does): what each frame names stays that small, not
+  // everything the frames before it named.
+  const auto dot = [](int frame) { return TRect{frame * 6, 10 + frame * 4, frame * 6 + 2, 11 + frame * 4}; };
+  fill(&red, 0xF800);  // the memory that missed it
+  for (int frame = 0; frame < 100; ++frame) {
+    const TRect before = dot(frame - 1), now = dot(frame);
+    if (frame > 0) fill(&before, 0x07E0);
+    fill(&now, 0x07E0);
+    ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+    ASSERT_TRUE(d.Screen->ChangedKnown) << "frame " << frame;
+    EXPECT_TRUE(names(dot(frame))) << "frame " << frame;
+    EXPECT_EQ(d.Screen->Changed.size(), 1u) << "frame " << frame;
+  }
   // Locked whole while on the screen: anything may differ when it comes back.
   PutPixel16(*primary, 100, 100, 0x07E0);
   ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);

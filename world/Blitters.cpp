@@ -49,7 +49,7 @@ void SoftwareBlit(TSystem& system, std::int32_t x, std::int32_t y, std::int32_t 
   if (!Place(system, x, y, rect, topLeft, KindOf(look), index) || rect.Left < 0 || rect.Top < 0) return;
 
   const auto stop = [](HRESULT result) { return Basic->CheckResult(result); };
-  TSurfaceLock sourceLock(*source, stop);
+  TSurfaceLock sourceLock(*source, stop, nullptr, LockWait | LockReadOnly);
   if (!sourceLock.Locked()) return;
   const TSurfaceDesc& src = sourceLock.Desc();
   TSurfaceDesc whole;

@@ -81,18 +81,20 @@ void BM_DrawScene(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScene)->Unit(benchmark::kMicrosecond);
 
-// The same on worlds as tall as the map goes: every cell at the top, and a checkerboard of the
-// top and the ground, where every column stands beside open ground.
-void BM_DrawSceneTall(benchmark::State& state) {
+// The same on worlds as tall as the map goes (map:1 every cell at the top, map:2 a checkerboard
+// of the top and the ground, where every column stands beside open ground), and on the shipped
+// one (map:0); with the tiles the columns in front cover left out (hide:1) or all painted.
+void BM_DrawSceneOfHeights(benchmark::State& state) {
   THeadlessHost host;
-  TBenchWorld world(state.range(0) == 0 ? THeights::AllNine : THeights::Checkerboard);
+  const THeights heights[] = {THeights::Shipped, THeights::AllNine, THeights::Checkerboard};
+  TBenchWorld world(heights[state.range(0)]);
+  GameSystem->HideCoveredTiles = state.range(1) != 0;
   for (auto _ : state) {
     GameSystem->DrawFreshScene();
     benchmark::ClobberMemory();
   }
-  state.SetLabel(state.range(0) == 0 ? "all at height 9" : "checkerboard of 0 and 9");
 }
-BENCHMARK(BM_DrawSceneTall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSceneOfHeights)->ArgNames({"map", "hide"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // Every rectangle the scene's own walk writes, cut to the screen as the blitters cut it, with
 // where on the sheet its pixels come from.

@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Texts.h"
+
 TDDCanvas::TDDCanvas(TRef<TSurface> surface) : FSurface(std::move(surface)) {
-  if (!FSurface) throw std::runtime_error("Cannot create canvas for NIL surface");
+  if (!FSurface) throw std::runtime_error(Text("Cannot create canvas for NIL surface"));
 }
 
 TDDCanvas::~TDDCanvas() { Release(); }
@@ -25,7 +27,7 @@ void TDDCanvas::Release() {
 
 bool TDDCanvas::TextOut(int x, int y, std::string_view utf8) {
   CreateHandle();
-  if (!FDC) throw std::runtime_error("Canvas does not allow drawing");
+  if (!FDC) throw std::runtime_error(Text("Canvas does not allow drawing"));
   return FDC->TextOut(x, y, utf8);
 }
 

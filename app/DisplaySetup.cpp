@@ -6,6 +6,7 @@
 #include "media/SurfaceRecovery.h"
 #include "platform/Settings.h"
 #include "platform/ShowCursor.h"
+#include "platform/Texts.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 
@@ -38,11 +39,19 @@ std::string SetupMessage(const std::string& message, HRESULT result) {
 void TBasic::DDFormShow(bool fullScreen) {
   if (!NeedSetup) return;
   NeedSetup = false;
+  SetUpDisplay(fullScreen);
+  if (StartFullScreen) ShowCursor(false);
+  StartWorld();
+}
+
+void TBasic::SetUpDisplay(bool fullScreen) {
   FullScreenMode = fullScreen;
+  // A window's depth is the desktop's; the full-screen mode's is the game's own.
+  if (fullScreen) BytesPerPixel = FullScreenDepth;
 
   std::unique_ptr<TPresenter> presenter = Presenters ? Presenters(Handle(), fullScreen) : nullptr;
   if (DirectDrawCreate(DirectDraw, std::move(presenter)) != DD_OK || !DirectDraw)
-    throw std::runtime_error("DirectDraw 객체 생성 실패");
+    throw std::runtime_error(Text("DirectDraw 객체 생성 실패"));
 
   if (fullScreen)
     SetUpFullScreen();
@@ -58,46 +67,45 @@ void TBasic::DDFormShow(bool fullScreen) {
   const std::string sheet = NumberedName("Vuro", 1);
   if (BytesPerPixel == 1 && fullScreen) {
     Palette = LoadBitmapPalette(DirectDraw, sheet);
-    if (!Palette || PrimarySurface->SetPalette(Palette.Get()) != DD_OK) throw std::runtime_error("팔레트 로드 실패");
+    if (!Palette || PrimarySurface->SetPalette(Palette.Get()) != DD_OK) throw std::runtime_error(Text("팔레트 로드 실패"));
   }
   SpriteSheets[1] = LoadBitmapSurface(DirectDraw, sheet, 0, 0, UseSystemMemory);
-  if (!SpriteSheets[1]) throw std::runtime_error("스프라이트 시트 " + sheet + " 를 찾을 수 없습니다");
-  Check(SpriteSheets[1]->SetColorKey(ColorKeySrcBlt, 0, 0), "투명색 지정 실패");
+  if (!SpriteSheets[1]) throw std::runtime_error(Text("스프라이트 시트 %s 를 찾을 수 없습니다", {sheet}));
+  Check(SpriteSheets[1]->SetColorKey(ColorKeySrcBlt, 0, 0), Text("투명색 지정 실패"));
 
   TPixelFormat format;
-  Check(PrimarySurface->GetPixelFormat(format), "픽셀 포맷 읽기 실패");
+  Check(PrimarySurface->GetPixelFormat(format), Text("픽셀 포맷 읽기 실패"));
   PixelFormat = PixelFormatCode(BytesPerPixel, format.RBitMask);
 
   SetCursorNone(true);
-  if (FullScreen) ShowCursor(false);
-  StartWorld();
+  if (!fullScreen) PlaceWindow();
 }
 
 void TBasic::SetUpFullScreen() {
-  Check(DirectDraw->SetCooperativeLevel(Handle(), CoopExclusiveFullScreen), "배타적 풀스크린 얻기 실패 : ");
-  Check(DirectDraw->SetDisplayMode(ScreenWidth, ScreenHeight, BytesPerPixel * 8u, 0, 0), "640 x 480 모드 실패 : ");
+  Check(DirectDraw->SetCooperativeLevel(Handle(), CoopExclusiveFullScreen), Text("배타적 풀스크린 얻기 실패 : "));
+  Check(DirectDraw->SetDisplayMode(ScreenWidth, ScreenHeight, BytesPerPixel * 8u, 0, 0), Text("640 x 480 모드 실패 : "));
   TSurfaceDesc desc;
   desc.Flags = SdCaps | SdBackBufferCount;
   desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex | (UseSystemMemory ? CapsSystemMemory : 0);
   desc.BackBufferCount = 1;
-  Check(DirectDraw->CreateSurface(desc, PrimarySurface), "복합 화상 공간 생성 실패 : ");
-  Check(PrimarySurface->GetAttachedSurface(CapsBackBuffer, BackBuffer), "후면 버퍼 생성 실패 : ");
+  Check(DirectDraw->CreateSurface(desc, PrimarySurface), Text("복합 화상 공간 생성 실패 : "));
+  Check(PrimarySurface->GetAttachedSurface(CapsBackBuffer, BackBuffer), Text("후면 버퍼 생성 실패 : "));
 }
 
 void TBasic::SetUpWindow() {
   auto need = [](HRESULT result, const char* message) {
     if (result != DD_OK) throw std::runtime_error(message);
   };
-  need(DirectDraw->SetCooperativeLevel(Handle(), CoopNormal), "일반 윈도우 모드 설정 실패");
+  need(DirectDraw->SetCooperativeLevel(Handle(), CoopNormal), Text("일반 윈도우 모드 설정 실패"));
   TSurfaceDesc primary;
   primary.Flags = SdCaps;
   primary.Caps = CapsPrimarySurface;
-  need(DirectDraw->CreateSurface(primary, PrimarySurface), "단일 화상 공간 생성 실패");
+  need(DirectDraw->CreateSurface(primary, PrimarySurface), Text("단일 화상 공간 생성 실패"));
   need(DirectDraw->CreateSurface(OffscreenDesc(ScreenWidth, ScreenHeight, nullptr, UseSystemMemory), BackBuffer),
-       "가상 버퍼 생성 실패");
-  need(DirectDraw->CreateClipper(0, Clipper), "클리퍼 객체 생성 실패");
-  need(Clipper->SetHWnd(0, Handle()), "클리퍼 객체 결합 실패");
-  need(PrimarySurface->SetClipper(Clipper.Get()), "클리퍼 표면 추가 실패");
+       Text("가상 버퍼 생성 실패"));
+  need(DirectDraw->CreateClipper(0, Clipper), Text("클리퍼 객체 생성 실패"));
+  need(Clipper->SetHWnd(0, Handle()), Text("클리퍼 객체 결합 실패"));
+  need(PrimarySurface->SetClipper(Clipper.Get()), Text("클리퍼 표면 추가 실패"));
   TDeviceContext* dc = nullptr;
   if (BackBuffer->GetDC(dc) == DD_OK && dc) {
     BytesPerPixel = static_cast<std::uint16_t>(dc->BitsPerPixel() / 8);
@@ -116,4 +124,9 @@ HRESULT TBasic::RestoreSurfaces() {
 
 void TBasic::ReloadSprites() {
   if (SpriteSheets[1]) ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1));
+}
+
+void TBasic::PlaceWindow() {
+  SetResizable(true);
+  FitToWorkArea(ScreenWidth, ScreenHeight);
 }

@@ -2,12 +2,14 @@
 
 #include "display/SdlPresenter.h"
 #include "platform/Application.h"
+#include "platform/DataFile.h"
 #include "platform/ExeFolder.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Settings.h"
 #include "platform/ShowCursor.h"
+#include "platform/Texts.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 
@@ -28,7 +30,7 @@ class TFootsteps : public TSoundPort {
 };
 
 std::unique_ptr<TPresenter> SdlPresenter(SDL_Window* window, bool fullScreen) {
-  return std::make_unique<TSdlPresenter>(window, fullScreen);
+  return std::make_unique<TSdlPresenter>(window, fullScreen, TPresentPath::Choose, TPoint{ScreenWidth, ScreenHeight});
 }
 }  // namespace
 
@@ -36,7 +38,7 @@ TBasic::TBasic() : TBasic(SdlPresenter) {}
 
 TBasic::TBasic(TPresenterFactory presenters)
     : Presenters(std::move(presenters)), Footsteps(std::make_unique<TFootsteps>(*this)) {
-  Caption = "롤플레잉 예제";
+  Caption = Text("롤플레잉 예제");
   Basic = this;
 }
 
@@ -49,9 +51,10 @@ TSoundPort& TBasic::SoundPort() { return *Footsteps; }
 void TBasic::FormCreate() {
   ScreenWidth = BuiltScreenWidth;
   ScreenHeight = BuiltScreenHeight;
+  FullScreenDepth = BytesPerPixel;
   AppActive = true;
   Sound = std::make_unique<TDXSound>(Handle());
-  Sound->LoadWave("Walk.Wav");
+  Sound->LoadWave(HereOrBesideGame("Walk.Wav"));
   Music = std::make_unique<TDirectMusic>();
   Music->Init(Sound->DirectSound);
   Music->LoadMidi(ExeFolder() + "Title.Mid");
@@ -70,14 +73,17 @@ void TBasic::DDFormCreate() {
   // The window shows exactly the game's screen, on black (the presenter clears to black); in
   // full screen the presenter then scales it onto the whole desktop.
   SetBounds(0, 0, ScreenWidth, ScreenHeight);
-  SetBorderStyle(FullScreen ? TBorderStyle::None : TBorderStyle::Single);
+  SetBorderStyle(StartFullScreen ? TBorderStyle::None : TBorderStyle::Single);
 }
 
-void TBasic::FormShow() { DDFormShow(FullScreen); }
+void TBasic::FormShow() { DDFormShow(StartFullScreen); }
 
 void TBasic::FormKeyDown(std::int32_t key) {
   if (key == VK_F12) Close();
+  if (key == 'S' && IsDown(KeyState(VK_CONTROL))) SaveMap();
 }
+
+void TBasic::FormToggleFullScreen() { SwitchDisplay(!FullScreenMode); }
 
 void TBasic::FormPaint() {
   if (DirectDraw) ReloadSprites();
@@ -93,7 +99,7 @@ void TBasic::FormDestroy() {
 
 void TBasic::StartWorld() {
   SetScreenSaverRunning(true);
-  CreateWorld();
+  CreateWorld(Places.Play, Places.PlayKept ? TMapFileRule::Kept : TMapFileRule::Shipped);
 }
 
 void TBasic::StopWorld() {
@@ -105,6 +111,14 @@ void TBasic::StopWorld() {
 void TBasic::DDFormDestroy() {
   SetFrameHooks(false);
   StopWorld();
+  ReleaseDisplay();
+  Application.OnException = nullptr;
+  Application.OnMinimize = nullptr;
+  Application.OnRestore = nullptr;
+  ShowCursor(true);
+}
+
+void TBasic::ReleaseDisplay() {
   BackCanvas.reset();
   PrimarySurface.Reset();
   // In full screen this drops our hold on the flip chain's back buffer; the chain itself went
@@ -112,10 +126,6 @@ void TBasic::DDFormDestroy() {
   BackBuffer.Reset();
   SpriteSheets[1].Reset();
   DirectDraw.Reset();
-  Application.OnException = nullptr;
-  Application.OnMinimize = nullptr;
-  Application.OnRestore = nullptr;
-  ShowCursor(true);
 }
 
 void TBasic::AppException(const std::exception& error) {

@@ -8,10 +8,14 @@
 #include <string>
 
 #include "app/DDCanvas.h"
+#include "app/SaveLine.h"
 #include "display/DirectDraw.h"
 #include "media/DXSound1.h"
 #include "media/DirectMusic.h"
+#include "platform/BackgroundWrite.h"
+#include "platform/ExeFolder.h"
 #include "platform/Form.h"
+#include "platform/MapPlaces.h"
 #include "platform/Settings.h"
 #include "world/Host.h"
 
@@ -27,6 +31,7 @@ class TBasic : public TForm, public TWorldHost {
   void FormCreate() override;
   void FormShow() override;
   void FormKeyDown(std::int32_t key) override;
+  void FormToggleFullScreen() override;
   void FormPaint() override;
   void FormDestroy() override;
   void WMActivateApp(bool active) override;
@@ -34,6 +39,9 @@ class TBasic : public TForm, public TWorldHost {
   void DDFormCreate();
   void DDFormShow(bool fullScreen);
   void DDFormDestroy();
+  // Full screen to a window or back while playing: the display is set up anew in the other
+  // mode, the world goes on as it stood.
+  void SwitchDisplay(bool fullScreen);
   void AppException(const std::exception& error);
 
   bool CheckResult(HRESULT result) override;
@@ -48,6 +56,10 @@ class TBasic : public TForm, public TWorldHost {
   void RunFrame();
   void FormMinimize();
   void FormOnRestore();
+
+  // Ctrl+S: the map as it stands to Places.Save, written away from the frames; the line on
+  // the screen (and, for a failure, on stderr) follows once the write is done.
+  void SaveMap();
 
   TSoundPort& SoundPort() override;
   void Close() override { TForm::Close(); }
@@ -67,19 +79,39 @@ class TBasic : public TForm, public TWorldHost {
   std::unique_ptr<TDirectMusic> Music;
   // The heads-up text; the built-in setting, changeable for tests.
   bool Hud = ShowHud;
+  // The map this start plays and where it is saved; main sets them from the command line.
+  TMapPlaces Places{ExeFolder() + "Map.Dat", false, ""};
+  TSaveLine SaveLine;
+  // The mode the game starts in (the command line's, the remembered or the built-in choice).
+  bool StartFullScreen = FullScreen;
+  // Told of every switch the player made, to remember it for the next start.
+  std::function<void(bool fullScreen)> OnFullScreenChosen;
+  bool ShowsFullScreen() const { return FullScreenMode; }
 
  private:
+  void SetUpDisplay(bool fullScreen);
   void SetUpFullScreen();
   void SetUpWindow();
+  void ReleaseDisplay();
+  // The window shows the picture at the largest whole factor that fits the desktop's work area.
+  void PlaceWindow();
   void StartWorld();
   void StopWorld();
   void DrawHud();
+  void TakeSaveResults();
+  void DrawSaveLine();
 
   TPresenterFactory Presenters;
   bool Minimized = false;
-  // The mode DDFormShow set the display up in.
+  // The mode the display is set up in now.
   bool FullScreenMode = FullScreen;
+  // Bytes per pixel of the full-screen mode, as the game was built.
+  std::uint16_t FullScreenDepth = 2;
   std::unique_ptr<TSoundPort> Footsteps;
+
+ public:
+  // Last, so that it goes first: the window waits for a save under way before anything else ends.
+  std::unique_ptr<TBackgroundWriter> Saver = std::make_unique<TBackgroundWriter>();
 };
 
 // The pixel-format code of a display from its bytes per pixel and red mask.

@@ -5,6 +5,7 @@
 
 #include "app/MainUtDX.h"
 #include "platform/Settings.h"
+#include "platform/Texts.h"
 #include "platform/Ticks.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
@@ -24,6 +25,9 @@ public:
 private:
   TDDCanvas* Canvas;
 };
+
+// The save line sits at the bottom left, clear of the heads-up text at the top.
+constexpr int SaveLineHeight = 20;
 }  // namespace
 
 std::int32_t RoundHalfEven(double value) {
@@ -34,9 +38,9 @@ std::int32_t RoundHalfEven(double value) {
 }
 
 std::string FpsText(double fps) {
-  char text[64];
-  std::snprintf(text, sizeof text, "FPS : %5.2f", fps);
-  return text;
+  char number[64];
+  std::snprintf(number, sizeof number, "%5.2f", fps);
+  return Text("FPS : %s", {number});
 }
 
 void TBasic::DrawHud() {
@@ -46,8 +50,19 @@ void TBasic::DrawHud() {
   WalkFrame = RoundHalfEven(GameSystem->Fps / 5);
   FaceCount = RoundHalfEven(GameSystem->Fps / 15);
   BackCanvas->TextOut(0, 0, FpsText(GameSystem->Fps));
-  BackCanvas->TextOut(0, 20, "Walk Frame : " + std::to_string(WalkFrame));
-  BackCanvas->TextOut(0, 40, "Face Count : " + std::to_string(FaceCount));
+  BackCanvas->TextOut(0, 20, Text("Walk Frame : %d", {std::to_string(WalkFrame)}));
+  BackCanvas->TextOut(0, 40, Text("Face Count : %d", {std::to_string(FaceCount)}));
+}
+
+// Drawn over the finished frame like the heads-up text: the back buffer's change stamp then
+// differs from the one the kept scene noted, so the next frame starts from the kept copy and no
+// line outlives its time on the screen.
+void TBasic::DrawSaveLine() {
+  TakeSaveResults();
+  const std::string* line = SaveLine.Current(GetTickCount());
+  if (!line || !BackCanvas) return;
+  const TCanvasRelease release(BackCanvas.get());
+  BackCanvas->TextOut(0, ScreenHeight - SaveLineHeight, *line);
 }
 
 void TBasic::PresentFrame() {
@@ -57,6 +72,7 @@ void TBasic::PresentFrame() {
     const TCanvasRelease release(BackCanvas.get());
     DrawHud();
   }
+  DrawSaveLine();
   if (!PrimarySurface || !BackBuffer) return;
   HRESULT result;
   if (FullScreenMode) {

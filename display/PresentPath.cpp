@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/Texts.h"
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -46,7 +48,7 @@ bool XServerRendersDirectly(SDL_Window*) { return true; }
 TPresentPath ChosenByUser(std::string& why) {
 #if defined(__EMSCRIPTEN__)
   // A page's canvas is scaled and composited by the browser, whatever draws WebGL there.
-  why = "the page's canvas";
+  why = Text("the page's canvas");
   return TPresentPath::Renderer;
 #else
   const char* value = SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION");
@@ -58,13 +60,13 @@ TPresentPath ChosenByUser(std::string& why) {
 
 std::string SoftwareGlBeforehand(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "dummy") == 0) return "no OpenGL on the dummy video driver";
+  if (driver != nullptr && std::strcmp(driver, "dummy") == 0) return Text("no OpenGL on the dummy video driver");
   if (const char* always = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); always != nullptr && *always != '\0' && !IsOff(always))
-    return "LIBGL_ALWAYS_SOFTWARE is set";
+    return Text("LIBGL_ALWAYS_SOFTWARE is set");
   if (const char* gallium = SDL_getenv("GALLIUM_DRIVER"); gallium != nullptr && IsSoftwareRendererName(gallium))
     return std::string("GALLIUM_DRIVER=") + gallium;
   if (driver != nullptr && std::strcmp(driver, "x11") == 0 && !XServerRendersDirectly(window))
-    return "no direct rendering on this X server";
+    return Text("no direct rendering on this X server");
   return {};
 }
 

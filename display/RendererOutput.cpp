@@ -5,12 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Texts.h"
+
 #include "display/PixelAccess.h"
 
 TRendererOutput::TRendererOutput(SDL_Window* window) {
   Render = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (Render == nullptr) Render = SDL_CreateRenderer(window, -1, 0);
-  if (Render == nullptr) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+  if (Render == nullptr) throw std::runtime_error(Text("cannot create a renderer: %s", {SDL_GetError()}));
 }
 
 TRendererOutput::~TRendererOutput() {
@@ -20,7 +22,7 @@ TRendererOutput::~TRendererOutput() {
 
 std::string TRendererOutput::Name() const {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(Render, &info) != 0 || info.name == nullptr) return "renderer";
+  if (SDL_GetRendererInfo(Render, &info) != 0 || info.name == nullptr) return Text("renderer");
   return info.name;
 }
 

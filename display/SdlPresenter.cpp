@@ -9,6 +9,7 @@
 
 #include "display/RendererOutput.h"
 #include "display/SurfaceOutput.h"
+#include "platform/Texts.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ std::string ScaleText(double scale) {
 
 }  // namespace
 
-TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path)
-    : Window(window), FullScreen(fullScreen) {
-  if (window == nullptr) throw std::runtime_error("no window to present in");
+TSdlPresenter::TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path, TPoint picture)
+    : Window(window), FullScreen(fullScreen), Picture(picture) {
+  if (window == nullptr) throw std::runtime_error(Text("no window to present in"));
   MakeOutput(path);
   PublishScreenFit(Window, &Placement);
   SDL_AddEventWatch(&TSdlPresenter::WatchEvents, this);
@@ -181,6 +182,8 @@ void TSdlPresenter::RestoreDisplayMode() {
 TRect TSdlPresenter::ClientArea() const {
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(Window, &x, &y);
+  // A window of any size shows the game's picture scaled: to the game it is the picture's size.
+  if (!FullScreen) return TRect{x, y, x + Picture.X, y + Picture.Y};
   SDL_GetWindowSize(Window, &w, &h);
   return TRect{x, y, x + w, y + h};
 }
@@ -195,8 +198,9 @@ std::string TSdlPresenter::Announcement() const {
     SDL_GetWindowSize(Window, &width, &height);
   }
   const TScreenFit fit = FitScreen(width, height, Placement.GameWidth, Placement.GameHeight);
-  return "velmora: presenting through " + Output->Name() + " at " + std::to_string(width) + "x" +
-         std::to_string(height) + ", scale " + ScaleText(fit.Scale) + (Why.empty() ? "" : " (" + Why + ")");
+  const std::string w = std::to_string(width), h = std::to_string(height), scale = ScaleText(fit.Scale);
+  return "velmora: " + (Why.empty() ? Text("presenting through %s at %ux%u, scale %s", {Output->Name(), w, h, scale})
+                                    : Text("presenting through %s at %ux%u, scale %s (%s)", {Output->Name(), w, h, scale, Why}));
 }
 
 void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,

@@ -12,6 +12,7 @@
 #include "display/PresentPath.h"
 #include "display/Presenter.h"
 #include "platform/ScreenFit.h"
+#include "platform/Settings.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -21,8 +22,10 @@ class TRendererOutput;
 class TSdlPresenter : public TPresenter {
 public:
   // The window stays the caller's; it must outlive the presenter. Throws std::runtime_error
-  // when the window can be shown neither way.
-  TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path = TPresentPath::Choose);
+  // when the window can be shown neither way. In a window, `picture` is the size the game draws
+  // its window's client area at; the window shows it scaled to its own size.
+  TSdlPresenter(SDL_Window* window, bool fullScreen, TPresentPath path = TPresentPath::Choose,
+                TPoint picture = {BuiltScreenWidth, BuiltScreenHeight});
   ~TSdlPresenter() override;
   TSdlPresenter(const TSdlPresenter&) = delete;
   TSdlPresenter& operator=(const TSdlPresenter&) = delete;
@@ -59,6 +62,7 @@ private:
 
   SDL_Window* Window;
   bool FullScreen;
+  TPoint Picture;
   std::unique_ptr<TFrameOutput> Output;
   TRendererOutput* Renderers = nullptr;  // Output, when it is the renderer
   std::string Why;                       // the evidence the path was taken on

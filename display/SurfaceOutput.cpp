@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Texts.h"
+
 namespace {
 
 std::uint32_t SdlFormatOf(const TPixelFormat& f) {
@@ -19,8 +21,10 @@ TSurfaceOutput::TSurfaceOutput(SDL_Window* window) : Window(window) {
   // this path is here to avoid.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   if (SDL_GetWindowSurface(window) == nullptr)
-    throw std::runtime_error(std::string("no window surface: ") + SDL_GetError());
+    throw std::runtime_error(Text("no window surface: %s", {SDL_GetError()}));
 }
+
+std::string TSurfaceOutput::Name() const { return Text("window surface"); }
 
 bool TSurfaceOutput::OutputSize(std::int32_t& width, std::int32_t& height) {
   // Asked again every time: the surface is made anew after the window changed size.

@@ -17,7 +17,7 @@ class TSurfaceOutput : public TFrameOutput {
 public:
   explicit TSurfaceOutput(SDL_Window* window);
 
-  std::string Name() const override { return "window surface"; }
+  std::string Name() const override;
   bool OutputSize(std::int32_t& width, std::int32_t& height) override;
   void Draw(const TFrame& frame, const TScreenFit& fit) override;
   void Show() override;

@@ -1,14 +1,15 @@
 #include "media/DXSound1.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/MessageBox.h"
+#include "platform/Texts.h"
 
 namespace {
 constexpr int PanLimit = 256;
 constexpr int PanStep = 20;
-constexpr const char* MessageCaption = "Velmora";
 }  // namespace
 
 TDXSound::TDXSound(SDL_Window* window) : Window(window), DirectSound(TSoundDevice::Open()) {}
@@ -35,6 +36,15 @@ int TDXSound::LoadWave(const std::string& fileName) {
     if (!layout) return -1;
     slot = FindFreeSlot();
     if (slot < 0) return -1;
+    // Counted before anything is read: what the mixer would hold, not what the file holds.
+    if (const auto mixed = MixedSize(layout->Format, layout->DataSize, DirectSound->Format());
+        mixed > MaxMixedSoundBytes) {
+      std::fprintf(stderr, Text("velmora: %s stays silent: its samples would take %llu bytes in the mixer, "
+                                "more than the %llu a sound may take.\n"),
+                   fileName.c_str(), static_cast<unsigned long long>(mixed),
+                   static_cast<unsigned long long>(MaxMixedSoundBytes));
+      return -1;
+    }
     // DataSize is bounded by MaxWaveDataSize. A slot whose last load failed still holds that
     // block; this load replaces it.
     // Left uninitialised, the read fills it (the browser build's library has no
@@ -62,7 +72,7 @@ bool TDXSound::CreateBuffer(int slot, const TWaveFormat& format) {
     case TBufferResult::Created:
       return true;
     case TBufferResult::FormatRefused:
-      throw std::runtime_error("지원하지 않는 Wave 포맷입니다.");
+      throw std::runtime_error(Text("지원하지 않는 Wave 포맷입니다."));
     case TBufferResult::Failed:
       break;
   }
@@ -93,7 +103,7 @@ void TDXSound::SetPan(int slot, int pan) {
   auto* buffer = Buffer(slot);
   if (buffer == nullptr) return;
   if (!buffer->SetPan(std::clamp(pan, -PanLimit, PanLimit) * PanStep))
-    ShowMessageBox(std::to_string(PanRefusedCode), MessageCaption);
+    ShowMessageBox(std::to_string(PanRefusedCode), Text("Velmora"));
 }
 
 int TDXSound::GetPan(int slot) const {

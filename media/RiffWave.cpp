@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/Texts.h"
 
 namespace {
 
@@ -97,6 +100,15 @@ bool TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   return true;
 }
 
+TFileSource::TFileSource(const std::string& fileName) : File(fileName) {
+  if (File.IsOpen() && File.Size() == 0) Held = File.ReadUpTo(MaxWaveFileSize);
+}
+
+bool TFileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (Held) return TMemorySource(*Held).ReadAt(offset, out);
+  return File.ReadAt(offset, out);
+}
+
 std::optional<TWaveLayout> FindWaveLayout(TByteSource& source) {
   TWalk walk{source};
   const auto riff = FindWaveForm(walk);
@@ -115,8 +127,9 @@ std::optional<TWaveLayout> FindWaveLayout(TByteSource& source) {
   if (!data || data->Size == 0) return std::nullopt;
   if (data->Size > riffEnd - std::min(data->DataStart, riffEnd)) return std::nullopt;
   if (data->Size > MaxWaveDataSize) {
-    std::fprintf(stderr, "velmora: a wave of %u sample bytes stays silent: a sound may have at most %u.\n",
-                 static_cast<unsigned>(data->Size), static_cast<unsigned>(MaxWaveDataSize));
+    const std::string line = Text("a wave of %u sample bytes stays silent: a sound may have at most %u.",
+                                  {std::to_string(data->Size), std::to_string(MaxWaveDataSize)});
+    std::fprintf(stderr, "velmora: %s\n", line.c_str());
     return std::nullopt;
   }
   layout.DataOffset = data->DataStart;

@@ -13,6 +13,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowClass.h"
+#include "platform/Texts.h"
 
 TApplication Application;
 
@@ -22,22 +24,18 @@ bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || dri
 
 std::string NoDisplayReason(std::string_view driver) {
   const char* display = SDL_getenv("DISPLAY");
-  // Appended piece by piece: GCC 12 misreads chained temporaries here as overlapping copies.
-  std::string reason = "no X11 or Wayland display could be opened (DISPLAY is ";
-  if (display && *display) {
-    reason.append("\"").append(display).append("\")");
-  } else {
-    reason.append("not set)");
-  }
-  reason.append("; SDL fell back to its ").append(driver).append(" driver");
-  return reason;
+  if (display && *display)
+    return Text("no X11 or Wayland display could be opened (DISPLAY is \"%s\"); SDL fell back to its %s driver",
+                {display, driver});
+  return Text("no X11 or Wayland display could be opened (DISPLAY is not set); SDL fell back to its %s driver", {driver});
 }
 }  // namespace
 
 void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  ClaimWindowClass();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("No display: ") + SDL_GetError());
+    throw std::runtime_error(Text("No display: %s", {SDL_GetError()}));
   // A window nobody can see or close would run for ever; the headless tests ask for such a
   // driver by name.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -45,7 +43,7 @@ void TApplication::Initialize() {
   if ((asked == nullptr || *asked == '\0') && driver != nullptr && ShowsNothing(driver)) {
     const std::string reason = NoDisplayReason(driver);
     SDL_Quit();
-    throw std::runtime_error("No display: " + reason);
+    throw std::runtime_error(Text("No display: %s", {reason}));
   }
   // No window has the focus, nor the pointer, until ours gets them.
   KeyTableSetFocus(false);
@@ -138,6 +136,12 @@ void TApplication::Dispatch(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: form.Close(); break;
     case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      // Alt+Enter belongs to the window, as in every game: it is no key of the game's.
+      if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
+        if (!event.key.repeat) form.FormToggleFullScreen();
+        break;
+      }
       const std::int32_t code = VirtualKey(event.key.keysym);
       if (code == 0) break;
       // Auto-repeat is not a new press.
@@ -148,9 +152,17 @@ void TApplication::Dispatch(const SDL_Event& event) {
     case SDL_KEYUP: KeyTableUp(VirtualKey(event.key.keysym)); break;
     case SDL_MOUSEBUTTONDOWN: KeyTableDown(MouseButtonKey(event.button.button)); break;
     case SDL_MOUSEBUTTONUP: KeyTableUp(MouseButtonKey(event.button.button)); break;
-    case SDL_MOUSEMOTION:
-      CursorTableMove(WindowPointToGame(SDL_GetWindowFromID(event.motion.windowID), {event.motion.x, event.motion.y}));
+    case SDL_MOUSEMOTION: {
+      SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID);
+      // A pointer leaving the window comes as one last motion held to the window's edge, which
+      // is no push at that edge: by the time it is taken here, the window has lost the pointer.
+      if (window != nullptr && SDL_GetMouseFocus() != window) {
+        CursorTableEnter(false);
+        break;
+      }
+      CursorTableMove(WindowPointToGame(window, {event.motion.x, event.motion.y}));
       break;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: form.Close(); break;
@@ -161,7 +173,11 @@ void TApplication::Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
           if (OnRestore) OnRestore();
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: CursorTableMove(GamePointer(form.Handle())); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          CursorTableMove(GamePointer(form.Handle()));
+          // Only ever out: the pointer's coming in is told by its own event.
+          if (!PointerOverWindow(form.Handle())) CursorTableEnter(false);
+          break;
         case SDL_WINDOWEVENT_ENTER:
           CursorTableMove(GamePointer(form.Handle()));
           CursorTableEnter(true);

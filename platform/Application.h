@@ -13,6 +13,8 @@ union SDL_Event;
 // or it ended after an error (shown in a box and on stderr, or no display).
 constexpr int ExitNormal = 0;
 constexpr int ExitError = 1;
+// A command line the game does not understand.
+constexpr int ExitUsage = 2;
 
 class TApplication {
  public:
@@ -26,6 +28,8 @@ class TApplication {
   int Run();
   // The executable's full path.
   std::string ExeName() const;
+  // A main window lives on the display: from CreateForm to the end of Run's teardown.
+  bool Running() const { return MainForm != nullptr; }
   // Shows an error through OnException, or in a box of its own when there is no hook.
   void HandleException(const std::exception& error);
 

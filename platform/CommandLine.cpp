@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/Texts.h"
+
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   TParsedCommandLine parsed;
   TStartOptions& options = parsed.Options;
@@ -11,7 +13,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (argument == "--fullscreen" || argument == "--window") {
       const bool full = argument == "--fullscreen";
       if (options.FullScreen && *options.FullScreen != full) {
-        parsed.Error = "--fullscreen and --window exclude each other";
+        parsed.Error = Text("--fullscreen and --window exclude each other");
         return parsed;
       }
       options.FullScreen = full;
@@ -19,7 +21,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       std::string file;
       if (argument == "--map") {
         if (i + 1 == arguments.size()) {
-          parsed.Error = "--map needs a file";
+          parsed.Error = Text("--map needs a file");
           return parsed;
         }
         file = arguments[++i];
@@ -27,7 +29,7 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         file = std::string(argument.substr(6));
       }
       if (file.empty()) {
-        parsed.Error = "--map needs a file";
+        parsed.Error = Text("--map needs a file");
         return parsed;
       }
       options.MapFile = file;
@@ -38,10 +40,10 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       options.Version = true;
     } else {
-      parsed.Error = "unknown argument: " + std::string(argument);
+      parsed.Error = Text("unknown argument: %s", {argument});
       return parsed;
     }
   }
-  if (options.MapFile && options.ShippedMap) parsed.Error = "--map and --shipped-map exclude each other";
+  if (options.MapFile && options.ShippedMap) parsed.Error = Text("--map and --shipped-map exclude each other");
   return parsed;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/AppIcon.h"
 #include "platform/ShowCursor.h"
+#include "platform/Texts.h"
 
 TForm::~TForm() {
   if (Window) SDL_DestroyWindow(Window);
@@ -15,12 +16,13 @@ TForm::~TForm() {
 SDL_Window* TForm::Handle() {
   if (Window) return Window;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw std::runtime_error(std::string("No display: ") + SDL_GetError());
+    throw std::runtime_error(Text("No display: %s", {SDL_GetError()}));
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (Border == TBorderStyle::None) flags |= SDL_WINDOW_BORDERLESS;
+  if (Resizable) flags |= SDL_WINDOW_RESIZABLE;
   Window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             Bounds.Right - Bounds.Left, Bounds.Bottom - Bounds.Top, flags);
-  if (!Window) throw std::runtime_error(std::string("No window: ") + SDL_GetError());
+  if (!Window) throw std::runtime_error(Text("No window: %s", {SDL_GetError()}));
   // Without it the window just keeps the system's icon.
   SetAppIcon(Window);
   return Window;
@@ -36,6 +38,11 @@ void TForm::SetBorderStyle(TBorderStyle style) {
   if (Window) SDL_SetWindowBordered(Window, style == TBorderStyle::None ? SDL_FALSE : SDL_TRUE);
 }
 
+void TForm::SetResizable(bool resizable) {
+  Resizable = resizable;
+  if (Window) SDL_SetWindowResizable(Window, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
 void TForm::SetCursorNone(bool none) { SetWindowCursorHidden(none); }
 
 void TForm::SetWindowState(TWindowState state) {
@@ -44,6 +51,10 @@ void TForm::SetWindowState(TWindowState state) {
     SDL_MinimizeWindow(Window);
   else
     SDL_RestoreWindow(Window);
+}
+
+void TForm::BringToFront() {
+  if (Window) SDL_RaiseWindow(Window);
 }
 
 void TForm::Close() {
@@ -61,12 +72,33 @@ TRect TForm::ClientOnScreen() const {
 }
 
 namespace {
+// A frame the window manager has not described yet: room for a title bar and thin sides.
+constexpr int GuessedTitleBar = 32;
+constexpr int GuessedSide = 4;
+
+struct TFrameExtents {
+  int Top = 0, Left = 0, Bottom = 0, Right = 0;
+};
+
+TFrameExtents FrameOf(SDL_Window* window) {
+  TFrameExtents frame;
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) return frame;
+  if (SDL_GetWindowBordersSize(window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0 ||
+      frame.Top + frame.Left + frame.Bottom + frame.Right == 0)
+    frame = {GuessedTitleBar, GuessedSide, GuessedSide, GuessedSide};
+  return frame;
+}
+
+bool WorkArea(SDL_Window* window, SDL_Rect& area) {
+  const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+  return SDL_GetDisplayUsableBounds(display, &area) == 0 || SDL_GetDisplayBounds(display, &area) == 0;
+}
+
 // Centres the window at its present size, frame included as far as the window manager has told
 // it, on the usable part of the display that holds it.
 void Centre(SDL_Window* window) {
-  const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
   SDL_Rect area{};
-  if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) return;
+  if (!WorkArea(window, area)) return;
   int width = 0, height = 0, top = 0, left = 0, bottom = 0, right = 0;
   SDL_GetWindowSize(window, &width, &height);
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
@@ -78,6 +110,22 @@ void Centre(SDL_Window* window) {
   if (x != nowX || y != nowY) SDL_SetWindowPosition(window, x, y);
 }
 }  // namespace
+
+void TForm::FitToWorkArea(std::int32_t width, std::int32_t height) {
+  SDL_Window* window = Handle();
+  SDL_Rect area{};
+  if (width <= 0 || height <= 0 || !WorkArea(window, area)) return;
+  const TFrameExtents frame = FrameOf(window);
+  const int across = (area.w - frame.Left - frame.Right) / width;
+  const int down = (area.h - frame.Top - frame.Bottom) / height;
+  const int factor = std::max(1, std::min(across, down));
+  int nowWidth = 0, nowHeight = 0;
+  SDL_GetWindowSize(window, &nowWidth, &nowHeight);
+  // A window already of that size stays where it is: moved, it would wait for the window manager.
+  if (nowWidth == width * factor && nowHeight == height * factor) return;
+  SetBounds(Bounds.Left, Bounds.Top, width * factor, height * factor);
+  Centre(window);
+}
 
 void TForm::Show() {
   SDL_Window* window = Handle();

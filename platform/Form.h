@@ -24,9 +24,16 @@ class TForm {
   // Client area position and size; with a border the frame is drawn around it.
   void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
   void SetBorderStyle(TBorderStyle style);
+  // The player may resize and maximise the window.
+  void SetResizable(bool resizable);
+  // Sizes the client area to the largest whole multiple of width x height (at least 1) whose
+  // window, frame included, fits the work area of the display that holds it, and centres it there.
+  void FitToWorkArea(std::int32_t width, std::int32_t height);
   // Hides the pointer over the window (the game draws its own).
   void SetCursorNone(bool none);
   void SetWindowState(TWindowState state);
+  // Raised and given the keyboard, as when first shown.
+  void BringToFront();
   // Asks the message loop to end after the current event, as closing the window does.
   void Close();
   bool CloseRequested() const { return Closing; }
@@ -37,6 +44,8 @@ class TForm {
   virtual void FormShow() {}
   virtual void FormClose() {}
   virtual void FormKeyDown(std::int32_t /*key*/) {}
+  // Alt+Enter: full screen to a window, or back.
+  virtual void FormToggleFullScreen() {}
   virtual void FormPaint() {}
   virtual void FormDestroy() {}
   // The application became active (true) or another one did (false).
@@ -51,5 +60,6 @@ class TForm {
   SDL_Window* Window = nullptr;
   TRect Bounds{0, 0, 179, 39};
   TBorderStyle Border = TBorderStyle::Single;
+  bool Resizable = false;
   bool Closing = false;
 };

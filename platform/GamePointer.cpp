@@ -10,3 +10,12 @@ TPoint GamePointer(SDL_Window* window) {
   if (window) SDL_GetWindowPosition(window, &left, &top);
   return WindowPointToGame(window, {x - left, y - top});
 }
+
+bool PointerOverWindow(SDL_Window* window) {
+  if (window == nullptr) return false;
+  int x = 0, y = 0, left = 0, top = 0, width = 0, height = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  SDL_GetWindowPosition(window, &left, &top);
+  SDL_GetWindowSize(window, &width, &height);
+  return x >= left && x < left + width && y >= top && y < top + height;
+}

@@ -18,3 +18,6 @@ TPoint GamePointer(SDL_Window* window) {
   SDL_GetMouseState(&x, &y);
   return WindowPointToGame(window, {x, y});
 }
+
+// The canvas fills what the page gives the game; a pointer never seen over it is elsewhere.
+bool PointerOverWindow(SDL_Window* /*window*/) { return PointerSeen() != 0; }

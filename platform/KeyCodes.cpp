@@ -11,6 +11,8 @@ std::int32_t VirtualKey(const SDL_Keysym& key) {
   if (k >= SDLK_a && k <= SDLK_z) return 0x41 + (k - SDLK_a);
   if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
   switch (k) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_HOME: return VK_HOME;
     case SDLK_LEFT: return VK_LEFT;

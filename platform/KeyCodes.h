@@ -14,6 +14,9 @@ std::int32_t MouseButtonKey(std::uint8_t button);
 // The pointer in the game's screen pixels, read afresh: in full screen the scaled picture's
 // pixels (beyond its edges over the black bars), in a window the client area's pixels.
 TPoint GamePointer(SDL_Window* window);
+// Whether the pointer is over the window's client area now, read afresh: a window that changed
+// size or mode under a resting pointer may have left it outside.
+bool PointerOverWindow(SDL_Window* window);
 // A window pixel (as mouse events carry them) in the game's screen pixels, through the fit the
 // window's presenter published (see ScreenFit.h).
 TPoint WindowPointToGame(SDL_Window* window, TPoint point);

@@ -5,6 +5,7 @@
 // Virtual-key codes the game asks for.
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
+constexpr int VK_CONTROL = 0x11;  // either Ctrl key
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_HOME = 0x24;
 constexpr int VK_LEFT = 0x25;

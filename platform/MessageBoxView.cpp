@@ -5,6 +5,7 @@
 
 #include "platform/FontMatch.h"
 #include "platform/TextWrap.h"
+#include "platform/Texts.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -15,7 +16,8 @@ constexpr int Padding = 16;
 constexpr int ButtonGap = 14;  // from the last line to the button
 constexpr int ButtonWidth = 88;
 constexpr int ButtonHeight = 28;
-constexpr std::string_view ButtonText = "OK";
+// The button's word, in the player's language.
+std::string ButtonText() { return Text("OK"); }
 
 void SetColor(SDL_Renderer& renderer, SDL_Color c) { SDL_SetRenderDrawColor(&renderer, c.r, c.g, c.b, c.a); }
 
@@ -25,7 +27,7 @@ TMessageBoxView::TMessageBoxView(std::string_view message, TBoxLimits limits) {
   const std::string text = PrintableText(message);
   if (!Ttf.Started) return;
   // The face must hold the ellipsis and the button's word as well as the message.
-  const auto face = MatchFontCovering(text + std::string(Ellipsis) + std::string(ButtonText));
+  const auto face = MatchFontCovering(text + std::string(Ellipsis) + ButtonText());
   if (!face) return;
   Font.reset(TTF_OpenFontIndexDPI(face->Path.c_str(), PointSize, face->Index, Dpi, Dpi));
   if (!Font) return;
@@ -46,7 +48,7 @@ TMessageBoxView::TMessageBoxView(std::string_view message, TBoxLimits limits) {
     widest = std::max(widest, line.empty() ? 0 : measure(line));
     Rendered.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(Font.get(), line.c_str(), Ink));
   }
-  Label.reset(TTF_RenderUTF8_Blended(Font.get(), std::string(ButtonText).c_str(), ButtonInk));
+  Label.reset(TTF_RenderUTF8_Blended(Font.get(), ButtonText().c_str(), ButtonInk));
   Size.Width = std::clamp(widest + 2 * Padding, std::min(MinWidth, maxWidth), std::max(maxWidth, 1));
   Size.Height = fixedHeight + static_cast<int>(Text.size()) * LineSkip;
 }

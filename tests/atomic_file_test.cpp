@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -78,5 +81,32 @@ TEST_F(AtomicFileTest, AStaleTemporaryFromAnEarlierCrashIsClearedFirst) {
   // The stale temporary is cleared first, so this write succeeds.
   EXPECT_EQ(WriteFileAtomically(path.string(), std::vector<std::uint8_t>{1, 2}), TWriteResult::Written);
   EXPECT_EQ(Read(path), (std::vector<std::uint8_t>{1, 2}));
+}
+}  // namespace
+
+namespace {
+// The disk filling at any byte of the new file, without a small disk: a file size limit makes
+// the write fail where it reaches it, as a full disk would (EFBIG instead of ENOSPC).
+TEST_F(AtomicFileTest, ADiskFullAtAnyByteKeepsTheOldFileWhole) {
+  const fs::path path = Folder / "Map.Dat";
+  const std::vector<std::uint8_t> old(50000, 9), fresh(50000, 4);
+  ASSERT_EQ(WriteFileAtomically(path.string(), old), TWriteResult::Written);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{4095}, rlim_t{4096}, rlim_t{32768}, rlim_t{49999}}) {
+    SCOPED_TRACE(limit);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit cap{limit, limit};
+      const bool full = ::setrlimit(RLIMIT_FSIZE, &cap) == 0 &&
+                        WriteFileAtomically(path.string(), fresh) == TWriteResult::DiskFull;
+      ::_exit(full ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Read(path), old);
+    EXPECT_FALSE(fs::exists(path.string() + ".new"));
+  }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -153,6 +154,53 @@ TEST_P(SdlPresentation, FullScreenScalesTheModeIntoTheDesktopAndFlips) {
   EXPECT_LT(middle.r, 50);
   const SDL_Color bar = ShownAt(screen, 100, 700);
   EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+}
+
+// The world moves one step a frame, so frames must not come faster than 60 a second on a
+// display that does not wait for its refresh (the dummy driver, like many virtual displays).
+// A lower bound on the time taken: a slower machine only makes it easier to meet.
+TEST_P(SdlPresentation, GameFramesComeAtSixtyASecondAtMost) {
+  constexpr int Frames = 30;
+  constexpr auto AtLeast = std::chrono::microseconds(16667 * (Frames - 1) * 97 / 100);
+  for (const bool fullScreen : {true, false}) {
+    SCOPED_TRACE(fullScreen ? "flipped, full screen" : "blitted after a wait, in a window");
+    TSdlPresenter& screen = Make(fullScreen);
+    ASSERT_FALSE(screen.HasRealVsync());
+    TRef<TSurface> primary, back;
+    if (fullScreen) {
+      ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopExclusiveFullScreen), DD_OK);
+      ASSERT_EQ(Device->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+      ASSERT_NO_FATAL_FAILURE(MakeFlipChain(primary, back));
+    } else {
+      ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopNormal), DD_OK);
+      TSurfaceDesc desc;
+      desc.Flags = SdCaps;
+      desc.Caps = CapsPrimarySurface;
+      ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
+      desc.Flags = SdCaps | SdWidth | SdHeight;
+      desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+      desc.Width = 640;
+      desc.Height = 480;
+      ASSERT_EQ(Device->CreateSurface(desc, back), DD_OK);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < Frames; ++frame) {
+      TBltFx fx;
+      fx.FillColor = static_cast<std::uint32_t>(frame);  // a picture that changes every frame
+      ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+      if (fullScreen) {
+        ASSERT_EQ(primary->Flip(nullptr, FlipWait), DD_OK);
+      } else {
+        ASSERT_EQ(Device->WaitForVerticalBlank(WaitVbBlockBegin), DD_OK);
+        const TRect client = screen.ClientArea();
+        ASSERT_EQ(primary->Blt(&client, back.Get(), nullptr, BltWait, nullptr), DD_OK);
+      }
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, AtLeast);
+    primary.Reset();
+    back.Reset();
+    Device.Reset();
+  }
 }
 
 TEST_P(SdlPresentation, RendererResetOrSwitchingAwayLosesEverySurfaceUntilRestored) {

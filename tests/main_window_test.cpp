@@ -13,6 +13,8 @@
 #include "platform/ShowCursor.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
+#include "world/KeptScene.h"
+#include "world/MoveOrder.h"
 
 namespace {
 // A memory display whose full-screen mode can be refused.
@@ -336,6 +338,11 @@ TEST_F(MainWindowTest, FrameHooksFollowActivationAndMinimising) {
       {"activated again", [](TBasic& w) { w.WMActivateApp(true); }, true},
       {"minimised while on", [](TBasic& w) { w.FormMinimize(); }, false},
       {"restored: on again", [](TBasic& w) { w.FormOnRestore(); }, true},
+      // The focus may come back before the restore does.
+      {"deactivated once more", [](TBasic& w) { w.WMActivateApp(false); }, false},
+      {"minimised without the focus", [](TBasic& w) { w.FormMinimize(); }, false},
+      {"focus back before the restore", [](TBasic& w) { w.WMActivateApp(true); }, true},
+      {"restored after the focus: still on", [](TBasic& w) { w.FormOnRestore(); }, true},
   };
   for (const Step& step : steps) {
     step.act(*Window);
@@ -344,6 +351,11 @@ TEST_F(MainWindowTest, FrameHooksFollowActivationAndMinimising) {
     EXPECT_EQ(static_cast<bool>(Application.OnMessage), step.hooks) << step.name;
   }
   EXPECT_EQ(Window->FpsFrames, -50);
+  // And the game draws again.
+  const int presents = Screen->Presents;
+  bool done = true;
+  Application.OnIdle(done);
+  EXPECT_EQ(Screen->Presents, presents + 1);
 }
 
 TEST_F(MainWindowTest, AWindowKeepsRunningFramesWhenAnotherApplicationIsActive) {
@@ -388,63 +400,57 @@ TEST_F(MainWindowTest, F12ClosesAndOtherKeysDoNot) {
 
 namespace {
 // DDFormDestroy gives back what the game took from the desktop and the display; the music and
-// the sound outlive it, to go last in FormDestroy. One test for each mode, each with a window
-// of its own.
-class MainWindowTeardownTest : public MainWindowTest {
- protected:
-  void GivesEverythingBackAndEndsTheSoundLast(bool fullScreen) {
-    // The show count as it stands, left as it was.
-    auto shown = [] {
-      ShowCursor(false);
-      return ShowCursor(true);
-    };
-    auto grabbed = [this] { return (SDL_GetWindowFlags(Window->Handle()) & SDL_WINDOW_INPUT_GRABBED) != 0; };
-    SCOPED_TRACE(fullScreen ? "full screen" : "window");
-    SDL_EnableScreenSaver();
-    const int before = shown();
-    Window->DDFormShow(fullScreen);
-    Window->WMActivateApp(true);
-    ClipCursorToWindow(Window->Handle(), true);
-    ASSERT_FALSE(SDL_IsScreenSaverEnabled());
-    ASSERT_TRUE(grabbed());
-    ASSERT_TRUE(Window->FrameHooksOn);
-    const int running = shown();
-    EXPECT_EQ(running, before - (FullScreen ? 1 : 0));  // hidden by the built-in setting, not the mode
-
-    Window->DDFormDestroy();
-    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
-    EXPECT_EQ(shown(), running + 1);  // by one, in both modes
-    EXPECT_FALSE(grabbed());
-    EXPECT_FALSE(Window->FrameHooksOn);
-    EXPECT_FALSE(Application.OnIdle);
-    EXPECT_FALSE(Application.OnMessage);
-    EXPECT_EQ(GameSystem, nullptr);
-    EXPECT_FALSE(Window->BackCanvas);
-    EXPECT_FALSE(Window->PrimarySurface);
-    EXPECT_FALSE(Window->BackBuffer);
-    EXPECT_FALSE(Window->SpriteSheets[1]);
-    EXPECT_FALSE(Window->DirectDraw);
-    EXPECT_EQ(static_cast<bool>(Window->Clipper), !fullScreen);  // dropped with the window object
-    EXPECT_FALSE(Application.OnException);
-    EXPECT_FALSE(Application.OnMinimize);
-    EXPECT_FALSE(Application.OnRestore);
-    EXPECT_TRUE(Window->Music);
-    EXPECT_TRUE(Window->Sound);
-
-    Window->FormDestroy();
-    EXPECT_FALSE(Window->Music);
-    EXPECT_FALSE(Window->Sound);
-  }
-};
+// the sound outlive it, to go last in FormDestroy. In each mode, each with a window of its own.
+class MainWindowTeardownTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
 }  // namespace
 
-TEST_F(MainWindowTeardownTest, FullScreenGivesEverythingBackAndEndsTheSoundLast) {
-  GivesEverythingBackAndEndsTheSoundLast(true);
+TEST_P(MainWindowTeardownTest, GivesEverythingBackAndEndsTheSoundLast) {
+  const bool fullScreen = GetParam();
+  // The show count as it stands, left as it was.
+  auto shown = [] {
+    ShowCursor(false);
+    return ShowCursor(true);
+  };
+  auto grabbed = [this] { return (SDL_GetWindowFlags(Window->Handle()) & SDL_WINDOW_INPUT_GRABBED) != 0; };
+  SCOPED_TRACE(fullScreen ? "full screen" : "window");
+  SDL_EnableScreenSaver();
+  const int before = shown();
+  Window->DDFormShow(fullScreen);
+  Window->WMActivateApp(true);
+  ClipCursorToWindow(Window->Handle(), true);
+  ASSERT_FALSE(SDL_IsScreenSaverEnabled());
+  ASSERT_TRUE(grabbed());
+  ASSERT_TRUE(Window->FrameHooksOn);
+  const int running = shown();
+  EXPECT_EQ(running, before - (FullScreen ? 1 : 0));  // hidden by the built-in setting, not the mode
+
+  Window->DDFormDestroy();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  EXPECT_EQ(shown(), running + 1);  // by one, in both modes
+  EXPECT_FALSE(grabbed());
+  EXPECT_FALSE(Window->FrameHooksOn);
+  EXPECT_FALSE(Application.OnIdle);
+  EXPECT_FALSE(Application.OnMessage);
+  EXPECT_EQ(GameSystem, nullptr);
+  EXPECT_FALSE(Window->BackCanvas);
+  EXPECT_FALSE(Window->PrimarySurface);
+  EXPECT_FALSE(Window->BackBuffer);
+  EXPECT_FALSE(Window->SpriteSheets[1]);
+  EXPECT_FALSE(Window->DirectDraw);
+  EXPECT_EQ(static_cast<bool>(Window->Clipper), !fullScreen);  // dropped with the window object
+  EXPECT_FALSE(Application.OnException);
+  EXPECT_FALSE(Application.OnMinimize);
+  EXPECT_FALSE(Application.OnRestore);
+  EXPECT_TRUE(Window->Music);
+  EXPECT_TRUE(Window->Sound);
+
+  Window->FormDestroy();
+  EXPECT_FALSE(Window->Music);
+  EXPECT_FALSE(Window->Sound);
 }
 
-TEST_F(MainWindowTeardownTest, WindowGivesEverythingBackAndEndsTheSoundLast) {
-  GivesEverythingBackAndEndsTheSoundLast(false);
-}
+INSTANTIATE_TEST_SUITE_P(Modes, MainWindowTeardownTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "FullScreen" : "Window"; });
 
 TEST_F(MainWindowTest, HeadsUpTextStartsAfterTheFirstFiftyOneFrames) {
   Window->DDFormShow(true);
@@ -484,4 +490,50 @@ TEST(HudTextTest, FramesPerSecondInAFieldOfFive) {
   EXPECT_EQ(RoundHalfEven(60.0 / 5), 12);
   EXPECT_EQ(RoundHalfEven(2.49), 2);
   EXPECT_EQ(RoundHalfEven(1e300), INT32_MAX);
+}
+
+// Alt+Enter both ways, while a person walks: the world goes on where it stood, the display is
+// another, and the first frame on it is the whole scene, drawn afresh in the new format.
+TEST_F(SwitchAwayTest, SwitchingBothWaysKeepsTheWorldAndDrawsTheSceneAfresh) {
+  Show(true);
+  Window->WMActivateApp(true);
+  std::vector<bool> chosen;
+  Window->OnFullScreenChosen = [&chosen](bool fullScreen) { chosen.push_back(fullScreen); };
+  for (int i = 0; i < 3; ++i) Window->RunFrame();
+  const TSystem* world = GameSystem.get();
+  ASSERT_NE(world, nullptr);
+  TPerson& walker = *GameSystem->Persons[1];
+  const TPoint start{walker.X, walker.Y};
+  ASSERT_TRUE(MoveOrder(1, {walker.X, walker.Y + 3}) || MoveOrder(1, {walker.X, walker.Y - 3}));
+  for (int i = 0; i < 2; ++i) Window->RunFrame();
+  ASSERT_TRUE(walker.Moving || !walker.Path.empty());
+
+  const struct {
+    bool FullScreen;
+    std::uint16_t Bytes;
+  } steps[] = {{false, 4}, {true, 2}, {false, 4}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.FullScreen ? "to full screen" : "to a window");
+    const std::uint64_t fresh = GameSystem->Kept->Counts.Fresh;
+    const TPoint before{walker.X, walker.Y};
+    Window->FormToggleFullScreen();
+    EXPECT_EQ(Window->ShowsFullScreen(), step.FullScreen);
+    EXPECT_EQ(GameSystem.get(), world) << "the same world";
+    EXPECT_EQ(BytesPerPixel, step.Bytes);
+    EXPECT_EQ(static_cast<bool>(Window->Clipper), !step.FullScreen);
+    EXPECT_TRUE(Window->FrameHooksOn);
+    EXPECT_EQ(TPoint({walker.X, walker.Y}), before) << "nothing stepped during the switch";
+    const int presents = Screen->Presents;
+    Window->RunFrame();
+    EXPECT_EQ(Screen->Presents, presents + 1);
+    EXPECT_EQ(GameSystem->Kept->Counts.Fresh, fresh + 1) << "the kept scene was told";
+    EXPECT_EQ(BytesPerPixelOf(Screen->FrameFormat), step.Bytes);
+    EXPECT_EQ(FillerPixels(), 0u);
+    EXPECT_GT(LitPixels() * 8, Screen->FrameWidth * Screen->FrameHeight);
+  }
+  EXPECT_EQ(chosen, (std::vector<bool>{false, true, false}));
+  // The walk went on across the switches, to its end.
+  for (int i = 0; i < 400 && (walker.Moving || !walker.Path.empty()); ++i) Window->RunFrame();
+  EXPECT_FALSE(walker.Moving);
+  EXPECT_NE(TPoint({walker.X, walker.Y}), start);
 }

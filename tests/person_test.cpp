@@ -227,30 +227,48 @@ TEST_F(PersonTest, HomeSelectsTheNextPersonAndEscapeClosesWhenIdle) {
   EXPECT_EQ(Host.Closes, 1);
 }
 
-TEST_F(PersonTest, EscapeDuringAPathCancelsThePathOnly) {
-  TPerson& p = Person(1);
-  p.AtWill = false;
-  p.Path = "888888";
-  Frames(6);  // first step done
-  Press(VK_ESCAPE);
-  Frame();
-  EXPECT_TRUE(p.AtWill);
-  EXPECT_TRUE(p.Path.empty());
-  EXPECT_EQ(Host.Closes, 0);
-  Press(VK_ESCAPE);
-  Frame();
-  EXPECT_EQ(Host.Closes, 1);
-}
+// A world of its own, set up and torn down as a test's is: each run starts from nothing the
+// one before it left behind, its footsteps counted by its own host.
+class TWorldRun : public WorldTest {
+ public:
+  TWorldRun() { WorldTest::SetUp(); }
+  ~TWorldRun() override { WorldTest::TearDown(); }
+  void TestBody() override {}
+  using WorldTest::Frame;
+  using WorldTest::Host;
+  using WorldTest::Person;
+};
 
-TEST_F(PersonTest, RightButtonCancelsAPathToo) {
-  TPerson& p = Person(1);
-  p.AtWill = false;
-  p.Path = "88";
-  Press(VK_RBUTTON);
-  Frame();
-  EXPECT_TRUE(p.AtWill);
-  EXPECT_FALSE(p.Moving);
-  EXPECT_EQ(p.X, 50);
+// Escape and the right button both cancel the selected person's walk, whether it is in mid
+// walk or about to start, and nothing else: the game goes on, the person stands where it got to.
+TEST(PersonWalkTest, EscapeOrTheRightButtonCancelsAWalkOnly) {
+  const struct {
+    const char* Name;
+    std::int32_t Key;
+    int FramesWalked;
+    std::int32_t StandsAtX;
+  } cases[] = {
+      {"Escape after the first step", VK_ESCAPE, 6, 51},
+      {"Escape before the first step", VK_ESCAPE, 0, 50},
+      {"right button after the first step", VK_RBUTTON, 6, 51},
+      {"right button before the first step", VK_RBUTTON, 0, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWorldRun run;
+    TPerson& p = run.Person(1);
+    p.AtWill = false;
+    p.Path = "888888";
+    for (int i = 0; i < c.FramesWalked; ++i) run.Frame();
+    KeyTableDown(c.Key);
+    KeyTableUp(c.Key);
+    run.Frame();
+    EXPECT_TRUE(p.AtWill);
+    EXPECT_TRUE(p.Path.empty());
+    EXPECT_FALSE(p.Moving);
+    EXPECT_EQ(p.X, c.StandsAtX);
+    EXPECT_EQ(run.Host.Closes, 0);
+  }
 }
 
 TEST_F(PersonTest, EscapeInMidStepGoesToAnotherPersonFollowingAPath) {
@@ -287,18 +305,6 @@ TEST_F(PersonTest, SelectedPersonSideStepsAroundAnOccupiedPathCell) {
   EXPECT_EQ(p.X, 52);
   EXPECT_EQ(p.Y, 51);
 }
-
-// A world of its own, set up and torn down as a test's is: each run starts from nothing the
-// one before it left behind, its footsteps counted by its own host.
-class TWorldRun : public WorldTest {
- public:
-  TWorldRun() { WorldTest::SetUp(); }
-  ~TWorldRun() override { WorldTest::TearDown(); }
-  void TestBody() override {}
-  using WorldTest::Frame;
-  using WorldTest::Host;
-  using WorldTest::Person;
-};
 
 TEST(PersonRunsTest, WanderingRepeatsFromRunToRunAndIsRare) {
   struct TRun {

@@ -13,12 +13,12 @@ void TSystem::SelectNext() {
 
 void CreateWorld() { CreateWorld(ExeFolder() + "Map.Dat"); }
 
-void CreateWorld(const std::string& mapPath) {
+void CreateWorld(const std::string& mapPath, TMapFileRule rule) {
   GameSystem = std::make_unique<TSystem>();
   try {
     for (int n = 1; n <= 3; ++n) GameSystem->Persons[n] = std::make_unique<TPerson>(n);
     // After the persons: loading the map places them.
-    GameSystem->Map = std::make_unique<TMap>(mapPath);
+    GameSystem->Map = std::make_unique<TMap>(mapPath, rule);
   } catch (...) {
     GameSystem.reset();
     throw;

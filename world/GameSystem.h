@@ -95,6 +95,6 @@ extern std::unique_ptr<TSystem> GameSystem;
 // Builds the whole world. When it throws (a damaged map file) GameSystem is left null,
 // so no frame can run on a half-built world.
 void CreateWorld();
-// The same with the map file at another place.
-void CreateWorld(const std::string& mapPath);
+// The same with the map file at another place, read by the given rule.
+void CreateWorld(const std::string& mapPath, TMapFileRule rule = TMapFileRule::Shipped);
 void DestroyWorld();

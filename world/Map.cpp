@@ -7,6 +7,7 @@
 #include "platform/ExeFolder.h"
 #include "platform/Random.h"
 #include "platform/RegularFile.h"
+#include "platform/Texts.h"
 #include "world/GameSystem.h"
 #include "world/Person.h"
 
@@ -23,18 +24,31 @@ std::int64_t BrightLimit(std::int64_t radius) {
 
 TMap::TMap() : TMap(ExeFolder() + "Map.Dat") {}
 
-TMap::TMap(const std::string& path) {
-  if (!LoadFromFile(path)) Generate();
+TMap::TMap(const std::string& path, TMapFileRule rule) {
+  if (LoadFromFile(path)) return;
+  if (rule == TMapFileRule::Kept) {
+    switch (PathKind(path)) {
+      case TPathKind::Nothing: break;
+      case TPathKind::RegularFile: throw std::runtime_error(Text("The map file \"%s\" cannot be read.", {path}));
+      case TPathKind::Other: throw std::runtime_error(Text("The map file \"%s\" is not a regular file.", {path}));
+    }
+  }
+  Generate();
 }
 
 bool TMap::LoadFromFile(const std::string& path) {
   // A FIFO, device or folder of that name is no map at all: opening it must not wait for a writer.
   const auto bytes = ReadRegularFile(path, MapBytes);
   if (!bytes) return false;
-  if (bytes->size() < MapBytes)
-    throw std::runtime_error("The map file \"" + path + "\" is damaged: it holds " + std::to_string(bytes->size()) +
-                             " bytes where " + std::to_string(MapBytes) + " are needed.");
-  std::copy(bytes->begin(), bytes->end(), Cells.begin());
+  LoadFromBytes(*bytes, path);
+  return true;
+}
+
+void TMap::LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& origin) {
+  if (bytes.size() < MapBytes)
+    throw std::runtime_error(Text("The map file \"%s\" is damaged: it holds %u bytes where %u are needed.",
+                                  {origin, std::to_string(bytes.size()), std::to_string(MapBytes)}));
+  std::copy_n(bytes.begin(), MapBytes, Cells.begin());
 
   if (GameSystem) {
     for (int n = 1; n <= 3; ++n) {
@@ -48,7 +62,6 @@ bool TMap::LoadFromFile(const std::string& path) {
           }
     }
   }
-  return true;
 }
 
 void TMap::Generate() {

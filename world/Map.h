@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/Types.h"
@@ -23,14 +24,21 @@ using sheet::WaterKind;
 constexpr int FallbackKind = 3;
 using iso::MaxHeight;
 
+// How a map file that is there but cannot be read whole counts. The shipped map's folder, FIFO
+// or unreadable file is no map at all (a random grid); a map the player kept is the player's
+// work, and anything at its path but a whole map is damaged, so that nothing saves over it
+// unasked.
+enum class TMapFileRule { Shipped, Kept };
+
 class TMap {
  public:
   struct TEmpty {};
 
   // Loads Map.Dat from the executable's folder, or makes a random grid when it cannot be opened.
   TMap();
-  // Loads the given file instead, or makes a random grid when it cannot be opened.
-  explicit TMap(const std::string& path);
+  // Loads the given file instead, or makes a random grid when there is none; a file that is
+  // there but no whole map throws (see TMapFileRule).
+  explicit TMap(const std::string& path, TMapFileRule rule = TMapFileRule::Shipped);
   // A zero-filled grid, for tools and tests.
   explicit TMap(TEmpty) {}
 
@@ -38,6 +46,11 @@ class TMap {
   // folder never blocks and counts as missing. Throws when the file holds fewer than 50,000
   // bytes. Places the persons of GameSystem from the Occupant layer.
   bool LoadFromFile(const std::string& path);
+  // Map.Dat's layout: the first 50,000 bytes are the grid, the rest is ignored. Throws, naming
+  // `origin`, for fewer; places the persons as LoadFromFile does.
+  void LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& origin);
+  // The grid as Map.Dat holds it, byte for byte.
+  std::span<const std::uint8_t, MapBytes> Bytes() const { return Cells; }
   void Generate();
 
   // Layer 0 gives the tile index: Terrain * 4 + edge bits (1: Y - 1 differs in height, 2: X + 1).

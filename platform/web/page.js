@@ -1,13 +1,26 @@
 // The page around the game: the canvas scaled to the window, the sound started at the first
-// click or key, the message box, and the notice when the game has ended.
+// click or key, the message box, the offer between the saved and the shipped map, and the notice
+// when the game has ended.
 'use strict';
 
 (() => {
+  // The page's texts in the player's language, from the game's catalogs (texts.js): Korean for
+  // a Korean browser, English for every other, as the game itself chooses.
+  const language = /^ko(?![a-z])/i.test(navigator.language || '') ? 'ko' : 'en';
+  const catalog = (typeof VelmoraTexts === 'object' && VelmoraTexts[language]) || {};
+  const Text = (id) => catalog[id] || id;
+  document.documentElement.lang = language;
+  document.title = Text('Velmora');
+  document.getElementById('box-ok').textContent = Text('OK');
+  document.getElementById('ended-title').textContent = Text('The game has ended.');
+  document.getElementById('ended-again').textContent = Text('To play again, reload the page.');
+
   const canvas = document.getElementById('canvas');
   // The game's screen size, as the build wrote it into the page: the screen SDL sees (screen.js).
   const Width = canvas.width;
   const Height = canvas.height;
   const hint = document.getElementById('hint');
+  hint.textContent = Text('Click or press a key to start the sound.');
 
   // The largest whole factor that fits, as the desktop's full screen does; a window smaller
   // than the game gets it scaled down whole instead of cut.
@@ -79,14 +92,33 @@
     });
   }
 
+  // A saved map plays unless the address asks for the shipped one (?shipped-map), as the
+  // desktop's --shipped-map does: the save stays until Ctrl+S writes over it. The offer to go the
+  // other way appears once the game has read the browser's storage.
+  const shippedMap = new URLSearchParams(location.search).has('shipped-map');
+  function keptMap(exists) {
+    if (!exists) return;
+    const kept = document.getElementById('kept');
+    const link = document.getElementById('kept-switch');
+    document.getElementById('kept-text').textContent =
+        shippedMap ? 'Playing the shipped map; your saved map stays until Ctrl+S.' : 'Playing your saved map.';
+    link.textContent = shippedMap ? 'Play the saved map' : 'Start from the shipped map';
+    link.href = shippedMap ? location.pathname : location.pathname + '?shipped-map';
+    kept.hidden = false;
+  }
+  // Ctrl+S is the game's: the browser's own "save page" must not open over it.
+  window.addEventListener('keydown', (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') event.preventDefault();
+  }, true);
+
   function ended(code) {
     Module.velmoraMusic.stop();
     hint.hidden = true;
     canvas.hidden = true;
     document.getElementById('ended-why').textContent =
-        code === 0 ? 'It was closed with F12 or Escape.' : 'It ended after an error (see the message above).';
+        code === 0 ? Text('It was closed with F12 or Escape.') : Text('It ended after an error (see the message above).');
     document.getElementById('ended').hidden = false;
-    document.title = 'Velmora (ended)';
+    document.title = Text('Velmora (ended)');
   }
 
   // An exit while the program waits on the page (its message box) reaches the page as a rejected
@@ -100,7 +132,8 @@
     audioContext: audio,
     master,
     SDL2: {audioContext: audio},
-    velmoraPage: {showMessage},
+    arguments: shippedMap ? ['--shipped-map'] : [],
+    velmoraPage: {showMessage, keptMap},
     velmoraMusic: VelmoraMusic(audio, master),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),

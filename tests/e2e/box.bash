@@ -68,3 +68,24 @@ box_on_screen() {
     [ $((BOX_X + BOX_W + right)) -le "$screen_w" ] && [ $((BOX_Y + BOX_H + bottom)) -le "$screen_h" ] ||
     fail "the box ${BOX_W}x${BOX_H}+${BOX_X}+${BOX_Y} (frame $left,$right,$top,$bottom) is not wholly on the screen"
 }
+
+# Dark pixels in each band the layout file $1 names ("line x y w h"), in box picture $2.
+check_lines() {
+  local layout=$1 picture=$2 what=$3 n=0 tag x y w h lit ink
+  while read -r tag x y w h; do
+    [ "$tag" = line ] || continue
+    n=$((n + 1))
+    lit=$(fraction "$picture" "${w}x${h}+${x}+${y}" "$BOX_INK")
+    ink=$(awk -v f="$lit" -v a=$((w * h)) 'BEGIN { printf "%d", f * a }')
+    [ "$ink" -gt 20 ] || fail "$what: line $n has no text ($ink dark pixels in ${w}x${h}+${x}+${y})"
+  done <"$layout"
+  [ "$n" -gt 0 ] || fail "$what: no lines in the layout: $(cat "$layout")"
+  echo "$n"
+}
+
+# The layout the box gives message $1 on this screen, printed by the unit test program (in the
+# build folder BUILD_DIR).
+layout_of() {
+  env -u SDL_VIDEODRIVER VELMORA_SHOW_BOX="$1" VELMORA_BOX_LAYOUT_ONLY=1 \
+    "$BUILD_DIR/message_box_test" --gtest_filter='MessageBoxOnScreen.*' | grep -E '^(box|button|line) '
+}

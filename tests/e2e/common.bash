@@ -16,11 +16,43 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 WORK=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 GAME_PID=""
+# The games remember their window mode here, never in the home folder of whoever runs the checks.
+export XDG_CONFIG_HOME="$WORK/config"
 openbox >/dev/null 2>&1 &
 WM_PID=$!
 
+# ImageMagick's threads only add to the load that slows every check's polling down.
+export MAGICK_THREAD_LIMIT=1
+
+# Games this check started: every copy of the game runs from a folder under $WORK.
+own_games() {
+  local pid exe
+  for pid in $(pgrep -x velmora 2>/dev/null); do
+    exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+    [[ $exe == "$WORK"/* ]] && echo "$pid"
+  done
+  return 0
+}
+
+# Ends game $1: asked first, then killed after a grace period; returns once it is gone.
+end_game() {
+  local pid=$1 i
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for i in $(seq 1 30); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  for i in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
+# Whatever way the check ends, no game it started outlives it: they go before the X server does.
 cleanup() {
-  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  local pid
+  for pid in $GAME_PID $(own_games); do end_game "$pid"; done
   kill "$WM_PID" 2>/dev/null || true
   if [ "${KEEP_E2E:-0}" = 1 ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
 }
@@ -31,6 +63,15 @@ fail() {
   exit 1
 }
 
+# A window made before the window manager runs is never made full screen (nothing does that on
+# a bare X server), so nothing starts until it has said it is there.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_wait_deadline=$((SECONDS + 30))
+until wm_ready; do
+  [ "$SECONDS" -lt "$wm_wait_deadline" ] || fail "the window manager did not come up within 30 s"
+  sleep 0.05
+done
+
 # A folder holding the game and its data, as the build lays them out: $1 names the folder,
 # further arguments are data files to leave out or replace (see the callers).
 make_install() {
@@ -39,15 +80,22 @@ make_install() {
   cp "$GAME_BIN" "$dir/velmora"
   local data
   for data in Map.Dat Title.Mid Walk.Wav; do cp "$SOURCE_DIR/resources/$data" "$dir/"; done
+  # The catalogs of its texts, which the build puts beside the game.
+  cp -r "$(dirname "$GAME_BIN")/locale" "$dir/"
   echo "$dir"
 }
 
-# Starts the game in folder $1 (its working directory too) and waits for its window, then (unless
-# WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
+# Starts the game in folder $1 (its working directory too), with the further arguments as
+# environment settings and the array GAME_ARGS as its command line, and waits for its window, then
+# (unless WAIT_SCENE=0, for games that only show an error box) for a drawn scene in it; sets the layout.
 start_game() {
   local dir=$1
   shift
-  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" "$@" ./velmora >"$dir/out.log" 2>&1) &
+  # A game leaving full screen drops the pointer at an edge, where the next game's view would
+  # drift off into the fog at once: each start has it in the middle of the screen, unless the
+  # check placed it on purpose (E2E_POINTER_PLACED=1).
+  [ "${E2E_POINTER_PLACED:-0}" = 1 ] || xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
+  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" $(frame_count_env "$dir") "$@" ./velmora ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} >"$dir/out.log" 2>&1) &
   GAME_PID=$!
   local i
   for i in $(seq 1 100); do
@@ -57,6 +105,7 @@ start_game() {
     sleep 0.1
   done
   [ -n "$GAME_WINDOW" ] || fail "no game window appeared"
+  GAME_SHOWN_AT=$SECONDS
   [ "${WAIT_SCENE:-1}" = 0 ] || wait_scene 20 "$dir"
 }
 
@@ -107,6 +156,7 @@ presentation_line() {
 wait_scene() {
   local deadline=$((SECONDS + $1)) lit=none
   while :; do
+    give_focus
     if layout; then
       lit=$(fraction "$(shot scene-wait)" "$(game_box 200 150 220 165)" "r+g+b > 0.15")
       gt "$lit" 0.1 && layout && return
@@ -115,6 +165,16 @@ wait_scene() {
     [ "$SECONDS" -lt "$deadline" ] || fail "no drawn scene in the window within $1 s (lit $lit, $(xdotool getwindowgeometry "$GAME_WINDOW" | tr '\n' ' ')); the game said: $(tr '\n' ' ' <"$2/out.log")"
     sleep 0.1
   done
+}
+
+# A full-screen game draws only while it has the focus, and on a loaded machine the window
+# manager now and then leaves a new window without it, as a player would see who then clicks on
+# it: the game's window is given the focus when, two seconds after it appeared, it has none.
+give_focus() {
+  [ -n "${GAME_WINDOW:-}" ] || return 0
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$GAME_WINDOW" ] && return 0
+  [ $((SECONDS - ${GAME_SHOWN_AT:-SECONDS})) -ge 2 ] || return 0
+  xdotool windowactivate "$GAME_WINDOW" 2>/dev/null || true
 }
 
 # Waits up to $1 seconds for the command in the other arguments to succeed; false if it never does.
@@ -198,16 +258,48 @@ rms() {
 # Bigger-than for decimals.
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# CPU ticks (user + system) the game's main thread has used so far: the frames run there, while
-# the mixer's thread goes on synthesizing the tune whether frames run or not.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$GAME_PID/task/$GAME_PID/stat"; }
-# CPU ticks used over $1 seconds.
-cpu_over() {
-  local before after
-  before=$(cpu_ticks)
-  sleep "$1"
-  after=$(cpu_ticks)
-  echo $((after - before))
+# The game's frames are counted by a small library preloaded into it (tests/e2e/FrameCount.cpp,
+# named by VELMORA_FRAME_COUNT_LIB), which adds one to a count in folder $1's frames.count at each
+# picture handed to the screen. The environment that does so, for env; none where there is no
+# such library (the package's checks).
+frame_count_env() {
+  [ -n "${VELMORA_FRAME_COUNT_LIB:-}" ] || return 0
+  [ -f "$VELMORA_FRAME_COUNT_LIB" ] || fail "no frame counter at $VELMORA_FRAME_COUNT_LIB"
+  # The counter comes before the sanitizers' runtime in the list of libraries, which is harmless.
+  echo "LD_PRELOAD=$VELMORA_FRAME_COUNT_LIB VELMORA_FRAME_COUNT_FILE=$1/frames.count ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0"
+}
+# Frames the game started in folder $1 (the latest start) has handed to the screen so far.
+frames_shown() {
+  local count
+  count=$(od -An -t u8 -N 8 "$1/frames.count" 2>/dev/null | tr -d ' ')
+  echo "${count:-0}"
+}
+# Waits up to $2 seconds for the game in folder $1 to show at least ${3:-3} more frames.
+frames_run() {
+  local dir=$1 limit=$2 more=${3:-3} start deadline
+  start=$(frames_shown "$dir")
+  deadline=$((SECONDS + limit))
+  until [ "$(frames_shown "$dir")" -ge $((start + more)) ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+# Waits up to $2 seconds for the game in folder $1 to show no new frame for a whole second.
+frames_stop() {
+  local dir=$1 deadline=$((SECONDS + $2)) last now quiet_since
+  last=$(frames_shown "$dir")
+  quiet_since=$(date +%s%N)
+  while :; do
+    sleep 0.1
+    now=$(frames_shown "$dir")
+    if [ "$now" != "$last" ]; then
+      last=$now
+      quiet_since=$(date +%s%N)
+    elif [ $(($(date +%s%N) - quiet_since)) -ge 1000000000 ]; then
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
 }
 # Bytes of audio captured so far in folder $1 (0 before the capture exists), and whether at least $2.
 audio_bytes() { stat -c %s "$1/audio.raw" 2>/dev/null || echo 0; }

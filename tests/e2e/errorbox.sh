@@ -7,26 +7,6 @@ source "$(dirname "$0")/box.bash"
 
 BUILD_DIR=$(dirname "$GAME_BIN")
 
-# Dark pixels in each band the layout file $1 names ("line x y w h"), in box picture $2.
-check_lines() {
-  local layout=$1 picture=$2 what=$3 n=0 tag x y w h lit ink
-  while read -r tag x y w h; do
-    [ "$tag" = line ] || continue
-    n=$((n + 1))
-    lit=$(fraction "$picture" "${w}x${h}+${x}+${y}" "$BOX_INK")
-    ink=$(awk -v f="$lit" -v a=$((w * h)) 'BEGIN { printf "%d", f * a }')
-    [ "$ink" -gt 20 ] || fail "$what: line $n has no text ($ink dark pixels in ${w}x${h}+${x}+${y})"
-  done <"$layout"
-  [ "$n" -gt 0 ] || fail "$what: no lines in the layout: $(cat "$layout")"
-  echo "$n"
-}
-
-# The layout the box gives message $1 on this screen, printed by the unit test program.
-layout_of() {
-  env -u SDL_VIDEODRIVER VELMORA_SHOW_BOX="$1" VELMORA_BOX_LAYOUT_ONLY=1 \
-    "$BUILD_DIR/message_box_test" --gtest_filter='MessageBoxOnScreen.*' | grep -E '^(box|button|line) '
-}
-
 # A damaged map in a folder whose name alone is wider than the box.
 long=$(printf 'a-folder-with-a-name-far-too-long-for-one-line-%.0s' 1 2 3 4)
 long=${long:0:150}

@@ -1,5 +1,5 @@
 # A damaged map is reported in a box and on stderr and ends the game with 1; no audio device leaves a working,
-# silent game; minimising or losing the focus stops the frames until the game is back.
+# silent game. (Frames stopping while away and coming back: switch.sh.)
 source "$(dirname "$0")/common.bash"
 source "$(dirname "$0")/box.bash"
 
@@ -25,31 +25,4 @@ gt "$lit" 0.5 || fail "the game without sound does not draw ($lit)"
 xdotool key F12
 wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "the silent game did not end cleanly"
 
-# Frames stop while minimised or while another window has the focus, and start again.
-dir=$(make_install focus)
-start_game "$dir"
-running=$(cpu_over 1.5)
-xdotool windowminimize "$GAME_WINDOW"
-sleep 0.5
-minimised=$(cpu_over 1.5)
-xdotool windowactivate "$GAME_WINDOW"
-sleep 0.5
-restored=$(cpu_over 1.5)
-[ "$minimised" -lt $((running / 4 + 2)) ] || fail "frames ran while minimised ($running vs $minimised ticks)"
-[ "$restored" -gt $((minimised * 2 + 2)) ] || fail "frames did not come back after the restore ($restored ticks)"
-
-xclock 2>/dev/null &
-other=$!
-# The window manager will not raise another window over a full-screen one; give it the focus directly.
-xdotool windowfocus --sync "$(xdotool search --sync --onlyvisible --class xclock | head -n 1)"
-sleep 0.5
-unfocused=$(cpu_over 1.5)
-xdotool windowfocus --sync "$GAME_WINDOW"
-sleep 0.5
-refocused=$(cpu_over 1.5)
-kill "$other" 2>/dev/null || true
-[ "$unfocused" -lt $((restored / 4 + 2)) ] || fail "frames ran without the focus ($restored vs $unfocused ticks)"
-[ "$refocused" -gt $((unfocused * 2 + 2)) ] || fail "frames did not come back with the focus ($refocused ticks)"
-xdotool key F12
-wait_exit 3; [ "$EXIT_CODE" = 0 ] || fail "the game did not end cleanly"
-echo "faults: damaged map box, silent game, frames $running/$minimised/$restored/$unfocused/$refocused ticks"
+echo "faults: damaged map box, silent game"

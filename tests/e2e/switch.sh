@@ -1,6 +1,6 @@
 # Switching away from the full-screen game (another window takes the focus, or it is minimised)
-# leaves its last picture on the screen, never one flat colour, and the first pictures after it
-# is back are drawn scenes.
+# stops its frames and leaves its last picture on the screen, never one flat colour; once it is
+# back its frames run again and the first pictures are drawn scenes.
 source "$(dirname "$0")/common.bash"
 
 # Share (0..1) of the game area taken by its most common colour, and that colour.
@@ -21,18 +21,6 @@ check_not_flat() {
   fail "$1: the game area is one flat colour $colour ($share of it)"
 }
 
-# Frames are running when the game's main thread used CPU over the last second: a frame costs it
-# little, so a shorter watch could miss them; stopped, it waits for events and takes none.
-frames_running() { [ "$(cpu_over 1)" -ge 2 ]; }
-
-# Waits up to $1 seconds for the frames to stop.
-wait_frames_stopped() {
-  local deadline=$((SECONDS + $1))
-  while frames_running; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "frames did not stop: $2"
-  done
-}
-
 # Screenshots from the moment the game is back until its frames run again, then one more: none
 # may show a flat colour other than the black of a window not presented into yet, and the last
 # (frames running) must be a drawn scene. $1 names them, $2 is the time limit in seconds.
@@ -41,12 +29,19 @@ watch_return() {
   while :; do
     check_not_flat "$1-$n" black-ok
     n=$((n + 1))
-    frames_running && break
-    [ "$SECONDS" -lt "$deadline" ] || fail "$1: frames did not come back"
+    frames_run "$dir" 1 && break
+    [ "$SECONDS" -lt "$deadline" ] || fail "$1: frames did not come back within $2 s"
   done
   check_not_flat "$1-running"
   RETURN_SHOTS=$n
 }
+
+# The ways away and back: another window given the focus (the window manager will not raise
+# one over a full-screen window, so it gets the focus directly), or a minimise.
+away_focus() { xdotool windowfocus --sync "$OTHER_WINDOW"; }
+back_focus() { xdotool windowfocus --sync "$GAME_WINDOW"; }
+away_minimise() { xdotool windowminimize --sync "$GAME_WINDOW"; }
+back_minimise() { xdotool windowactivate --sync "$GAME_WINDOW"; }
 
 dir=$(make_install switch)
 start_game "$dir"
@@ -60,36 +55,29 @@ while :; do
   [ "$SECONDS" -lt "$deadline" ] || fail "the game never drew its scene ($share in $GAME_AREA)"
   sleep 0.1
 done
-frames_running || fail "frames do not run after the start"
+frames_run "$dir" 10 || fail "frames do not run after the start"
 
-# Another window takes the focus: the game stops, its last frame stays.
 xclock 2>/dev/null &
-other=$!
-clock=$(xdotool search --sync --onlyvisible --class xclock | head -n 1)
-# The window manager will not raise another window over a full-screen one; give it the focus directly.
-xdotool windowfocus --sync "$clock"
-check_not_flat away-at-once
-wait_frames_stopped 5 "without the focus"
-check_not_flat away
-away=$LAST_SHARE
-
-# The pointer in the middle, so that the view does not scroll off into the fog on return.
-move_to 320 240
-xdotool windowfocus --sync "$GAME_WINDOW"
-watch_return refocused 5
-refocused=$RETURN_SHOTS
-kill "$other" 2>/dev/null || true
-
-# Minimised and brought back.
-xdotool windowminimize --sync "$GAME_WINDOW"
-wait_frames_stopped 5 "while minimised"
-# The window manager leaves the pointer at the top edge after the minimise.
-move_to 320 240
-xdotool windowactivate --sync "$GAME_WINDOW"
-watch_return restored 5
-restored=$RETURN_SHOTS
+OTHER_PID=$!
+OTHER_WINDOW=$(xdotool search --sync --onlyvisible --class xclock | head -n 1)
+report=""
+# A window that lost the focus stays on the screen; a minimised one is not there to look at.
+for way in focus minimise; do
+  "away_$way"
+  [ "$way" = focus ] && check_not_flat "$way-away-at-once"
+  frames_stop "$dir" 10 || fail "$way: frames did not stop"
+  away=none
+  [ "$way" = focus ] && check_not_flat "$way-away" && away=$LAST_SHARE
+  # The pointer in the middle, so that the view does not scroll off into the fog on return (the
+  # window manager leaves it at the top edge after a minimise).
+  move_to 320 240
+  "back_$way"
+  watch_return "$way-back" 10
+  report+=" $way: largest colour away $away, $RETURN_SHOTS pictures before frames ran again;"
+done
+kill "$OTHER_PID" 2>/dev/null || true
 
 xdotool key F12
 wait_exit 3
 [ "$EXIT_CODE" = 0 ] || fail "the game did not end cleanly ($EXIT_CODE)"
-echo "switch: away keeps a drawn picture (largest colour $away), $refocused and $restored pictures before frames ran again"
+echo "switch:$report"

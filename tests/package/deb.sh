@@ -1,10 +1,13 @@
 # The Debian package of a Release build: cpack makes it into a scratch folder; its file list is a
 # packager's (launcher in the bin folder, the game under libexec, nothing built for the machine
-# under share, every icon size, metainfo, desktop entry, man page); lintian, appstreamcli and
-# desktop-file-validate pass it; its files equal a DESTDIR install of the same build; and the
-# launcher in that DESTDIR root answers --version and --help, refuses anything else, and starts
-# the game from a folder that is not the data folder. Icon sizes come in VELMORA_ICON_SIZES. The
-# build needs Debian's layout (as scripts/test configures it), or lintian and cpack object.
+# under share, every icon size, metainfo, desktop entry, man page); lintian, appstreamcli,
+# appstream-util's strict check, desktop-file-validate and mandoc's lint pass it, the manual
+# ending in SEE ALSO; the page's npm manifest names the project's licence; its files equal a
+# DESTDIR install of the same build; and the launcher in that DESTDIR root passes its arguments
+# to the game, which answers --version and --help (every option named), refuses anything else
+# with 2, and starts from a folder that is not the data folder. Icon sizes come in
+# VELMORA_ICON_SIZES. The build needs Debian's layout (as scripts/test configures it), or
+# lintian and cpack object.
 source "$(dirname "$0")/../e2e/common.bash"
 
 build=$(dirname "$GAME_BIN")
@@ -18,9 +21,12 @@ deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "velmora_${version}_$(dpkg --print-architecture).deb" ] || fail "package named $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libc6 timgm6mb-soundfont fonts-liberation2 fonts-nanum; do
+for needed in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libc6 timgm6mb-soundfont fonts-liberation2 fonts-dejavu-core; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+# Without the Hangul face the game speaks English to a Korean player: it is only recommended.
+[[ ", $depends," != *", fonts-nanum"[\ ,]* ]] || fail "Depends holds fonts-nanum: $depends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = fonts-nanum ] || fail "Recommends is \"$(dpkg-deb -f "$deb" Recommends)\", not fonts-nanum"
 
 # The package's files, and a DESTDIR install of the same build: the same list.
 dpkg-deb -x "$deb" "$WORK/deb"
@@ -46,8 +52,8 @@ done <<<"$files"
 [ -n "$launcher" ] || fail "no launcher velmora in bin or games: $files"
 [ -x "$WORK/deb/$launcher" ] || fail "the launcher is not executable"
 
-# The map and tune the game reads beside itself lead to the read-only data folder.
-for data in Map.Dat Title.Mid; do
+# The data the game reads beside itself leads to the read-only data folder.
+for data in Map.Dat Title.Mid Walk.Wav; do
   link="$WORK/deb/$(dirname "$game")/$data"
   [ -L "$link" ] || fail "$data beside the game is not a link"
   target=$(readlink -f "$link")
@@ -62,8 +68,9 @@ for size in $VELMORA_ICON_SIZES; do
 done
 icons=$(grep -c '^\./usr/share/icons/' <<<"$files")
 [ "$icons" = "$(wc -w <<<"$VELMORA_ICON_SIZES")" ] || fail "$icons icons for the sizes $VELMORA_ICON_SIZES"
+# The catalogs of the game's texts where gettext looks for them, beside the usual files.
 for path in usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml usr/share/man/man6/velmora.6.gz \
-  usr/share/doc/velmora/copyright; do
+  usr/share/doc/velmora/copyright usr/share/locale/en/LC_MESSAGES/velmora.mo usr/share/locale/ko/LC_MESSAGES/velmora.mo; do
   [ -f "$WORK/deb/$path" ] || fail "no $path"
 done
 
@@ -71,7 +78,15 @@ desktop-file-validate "$WORK/deb/usr/share/applications/$id.desktop" >"$WORK/des
 [ ! -s "$WORK/desktop.log" ] || fail "desktop-file-validate: $(cat "$WORK/desktop.log")"
 appstreamcli validate --no-net "$WORK/deb/usr/share/metainfo/$id.metainfo.xml" >"$WORK/appstream.log" 2>&1 ||
   fail "appstreamcli: $(cat "$WORK/appstream.log")"
+appstream-util validate-strict --nonet "$WORK/deb/usr/share/metainfo/$id.metainfo.xml" >"$WORK/appstream-util.log" 2>&1 ||
+  fail "appstream-util: $(cat "$WORK/appstream-util.log")"
 grep -q "<release version=\"$version\"" "$WORK/deb/usr/share/metainfo/$id.metainfo.xml" || fail "no release $version in the metainfo"
+gunzip -c "$WORK/deb/usr/share/man/man6/velmora.6.gz" >"$WORK/velmora.6"
+mandoc -Tlint "$WORK/velmora.6" >"$WORK/mandoc.log" 2>&1 || fail "mandoc: $(cat "$WORK/mandoc.log")"
+grep -q '^\.SH SEE ALSO$' "$WORK/velmora.6" || fail "the manual has no SEE ALSO"
+# The licence the project's files carry, named the same in the page's npm manifest.
+[ "$(head -n 1 "$SOURCE_DIR/LICENSE")" = "MIT License" ] || fail "LICENSE is not the MIT licence"
+grep -q '^  "license": "MIT",$' "$SOURCE_DIR/web/package.json" || fail "web/package.json does not name the MIT licence"
 lintian --fail-on error,warning "$deb" >"$WORK/lintian.log" 2>&1 || fail "lintian: $(cat "$WORK/lintian.log")"
 
 # The launcher in the DESTDIR root.
@@ -79,8 +94,11 @@ run="$WORK/root/$launcher"
 [ "$("$run" --version)" = "velmora $version" ] || fail "--version says $("$run" --version)"
 "$run" --help >"$WORK/help.log" || fail "--help failed"
 grep -q F12 "$WORK/help.log" || fail "--help does not say how to end the game: $(cat "$WORK/help.log")"
+for option in --fullscreen --window --map --shipped-map --help --version velmora/settings; do
+  grep -q -- "$option" "$WORK/help.log" || fail "--help does not name $option: $(cat "$WORK/help.log")"
+done
 mkdir "$WORK/elsewhere"
-for args in "--bogus" "--version extra" '$(touch made) `touch made`'; do
+for args in "--bogus" "--version extra" "--window --fullscreen" '$(touch made) `touch made`'; do
   code=0
   # shellcheck disable=SC2086
   # Without a display: a game started by mistake would end with 1.

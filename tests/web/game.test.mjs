@@ -215,6 +215,28 @@ describe('an error at start', () => {
   });
 });
 
+describe('a Korean browser', () => {
+  let game;
+  const damaged = (script) => script.replace(/("filename":"\/Map\.Dat","start":0,"end":)[^}]+/, '$1100');
+  before(async () => { game = await openGame({rewrite: {'velmora.js': damaged}, language: 'ko-KR'}); });
+  after(async () => { await game?.close(); });
+
+  test('gets the page and the damaged map\'s box in Korean', async () => {
+    const {page} = game;
+    assert.equal(await page.evaluate(() => navigator.language), 'ko-KR');
+    const text = await waitFor('the message box', 10, () => page.evaluate(() =>
+      document.getElementById('box').hidden ? null : document.getElementById('box-text').textContent));
+    assert.match(text, /^맵 파일 "\/Map\.Dat" 이\(가\) 손상되었습니다: 50000 바이트가 필요한데 100 바이트뿐입니다\.$/);
+    assert.deepEqual(await page.evaluate(() => [document.documentElement.lang, document.getElementById('hint').textContent,
+                                                document.getElementById('box-ok').textContent]),
+                     ['ko', '소리를 켜려면 클릭하거나 키를 누르세요.', '확인']);
+    await page.keyboard.press('Enter');
+    await waitFor('the notice that the game has ended', 5, () => page.evaluate(() => !document.getElementById('ended').hidden));
+    assert.match(await page.evaluate(() => document.getElementById('ended').innerText), /게임이 끝났습니다\.[^]*오류로 끝났습니다/);
+    assert.deepEqual(game.errors, []);
+  });
+});
+
 describe('a soundfont that is no soundfont', () => {
   let game;
   before(async () => { game = await openGame({replace: {'TimGM6mb.sf2': {status: 200, body: 'not a soundfont'}}}); });

@@ -145,9 +145,13 @@ function pagePictures() {
 
 // rewrite: {[file name]: (text) => text} applied to those files as the page loads them;
 // replace: {[file name]: {status, body}} served instead of those files.
-export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}, replace = {}} = {}) {
+// `language` is the browser's own (navigator.language), English unless a case asks otherwise.
+export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}, replace = {},
+                                language = 'en-US'} = {}) {
   const site = await serveSite();
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars'];
+  // Headless Chromium takes its navigator.language from --accept-lang.
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars',
+                `--lang=${language}`, `--accept-lang=${language}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: process.env.VELMORA_CHROMIUM || '/usr/bin/chromium',
                                           headless: true, args});

@@ -1,0 +1,4 @@
+#include "platform/DisplayLoss.h"
+
+// The page is the display: it never goes away under the game.
+void EndWhenTheDisplayGoes() {}

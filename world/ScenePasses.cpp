@@ -121,11 +121,15 @@ void LookAt(const TSystem& g, TPoint cell, TPoint anchor, TViewCell& v) {
 using TViewCells = std::array<TViewCell, static_cast<std::size_t>((2 * View800.HalfHeight + 1) * (2 * View800.HalfWidth + 1))>;
 static_assert(View800.HalfHeight >= View640.HalfHeight && View800.HalfWidth >= View640.HalfWidth);
 
+std::size_t CellIndex(std::int32_t row, std::int32_t column, std::int32_t columns) {
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+}
+
 // One of the columns in front, if the view paints it where the cell steps put it.
 const TColumnCover::TColumn& InFront(const TViewCells& cells, std::int32_t row, std::int32_t column,
                                      std::int32_t rows, std::int32_t columns, const TViewCell& self, TPoint step) {
   if (row >= rows || column < 0 || column >= columns) return TColumnCover::None;
-  const TViewCell& n = cells[static_cast<std::size_t>(row * columns + column)];
+  const TViewCell& n = cells[CellIndex(row, column, columns)];
   if (!n.Seen || n.Anchor.X - self.Anchor.X != step.X || n.Anchor.Y - self.Anchor.Y != step.Y) return TColumnCover::None;
   return n.Column;
 }
@@ -205,7 +209,7 @@ void PaintScene(TSystem& g, TScenePainter& painter) {
     // other way.
     const std::int32_t shifted = (row - view.Extent.HalfHeight) % 2 != 0 ? 0 : -1;
     for (std::int32_t column = 0; column < columns; ++column) {
-      const TViewCell& v = cells[static_cast<std::size_t>(row * columns + column)];
+      const TViewCell& v = cells[CellIndex(row, column, columns)];
       painter.EnterCell(v.Cell, v.Anchor);
       if (!v.Seen) continue;
       PaintColumn(g, painter, v,

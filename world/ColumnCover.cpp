@@ -37,6 +37,27 @@ TRange Relative(const TColumnCover::TColumn& n, const TColumnCover::TColumn& sel
   return {std::clamp(n.Low - level, first - 1, LowMost), std::clamp(n.Top - level, first - 1, last + 1)};
 }
 
+// Which pixels of a tile's row the keyed copy writes, a bit each.
+template <int Bytes>
+std::uint64_t RowBitsOf(const std::uint8_t* row, std::uint32_t keyMask) {
+  std::uint64_t bits = 0;
+  for (std::int32_t x = 0; x < sheet::TileW; ++x) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, row + std::ptrdiff_t{x} * Bytes, Bytes);
+    if ((v & keyMask) != 0) bits |= std::uint64_t{1} << x;
+  }
+  return bits;
+}
+
+std::uint64_t RowBits(const std::uint8_t* row, int bytes, std::uint32_t keyMask) {
+  switch (bytes) {
+    case 1: return RowBitsOf<1>(row, keyMask);
+    case 2: return RowBitsOf<2>(row, keyMask);
+    case 3: return RowBitsOf<3>(row, keyMask);
+    default: return RowBitsOf<4>(row, keyMask);
+  }
+}
+
 std::uint32_t KeyMask(const TPixelFormat& f) {
   if (IsPaletted(f)) return 0xFF;
   const std::uint32_t channels = f.RBitMask | f.GBitMask | f.BBitMask | f.AlphaBitMask;
@@ -72,12 +93,9 @@ void TColumnCover::Prepare(TSurface* sheet, const std::array<std::unique_ptr<TTi
       continue;
     TMask mask(sheet::TileH, 0);
     for (std::int32_t y = 0; y < sheet::TileH; ++y) {
-      const auto* row = static_cast<const std::uint8_t*>(d.Surface) + std::ptrdiff_t{r.Top + y} * d.Pitch;
-      for (std::int32_t x = 0; x < sheet::TileW; ++x) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, row + std::ptrdiff_t{r.Left + x} * bytes, static_cast<std::size_t>(bytes));
-        if ((v & keyMask) != 0) mask[static_cast<std::size_t>(y)] |= std::uint64_t{1} << x;
-      }
+      const auto* row = static_cast<const std::uint8_t*>(d.Surface) + std::ptrdiff_t{r.Top + y} * d.Pitch +
+                        std::ptrdiff_t{r.Left} * bytes;
+      mask[static_cast<std::size_t>(y)] = RowBits(row, bytes, keyMask);
     }
     const auto same = std::find(Masks.begin(), Masks.end(), mask);
     Groups[i] = static_cast<std::int32_t>(same - Masks.begin());

@@ -29,6 +29,7 @@ struct TSynthDelete {
 class TSynthSink final : public TMidiSink {
  public:
   explicit TSynthSink(fluid_synth_t* synth) : Synth(synth) {}
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the message's own byte order
   void Channel(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
     const int channel = status & 0x0F;
     switch (status & 0xF0) {
@@ -54,8 +55,15 @@ class TSynthSink final : public TMidiSink {
 
 }  // namespace
 
+// What the mixer plays: frames a second and channels a frame.
+struct TMixerOutput {
+  int Rate = 0;
+  int Channels = 0;
+};
+
 struct TTune {
-  TTune(std::span<const std::uint8_t> file, int rate, int channels) : Sequencer(file), Rate(rate), Channels(channels) {}
+  TTune(std::span<const std::uint8_t> file, TMixerOutput output)
+      : Sequencer(file), Rate(output.Rate), Channels(output.Channels) {}
 
   // Called by the mixer on its audio thread, with the stream already silent: the synthesizer
   // renders up to each event's frame, then the events due there go to it.
@@ -124,7 +132,7 @@ TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont
   // Its warnings come at every voice it cannot start, thousands a second in a dense passage, and
   // writing them would hold up the sound; its errors stay.
   for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
-  auto tune = std::make_unique<TTune>(file, rate, channels);
+  auto tune = std::make_unique<TTune>(file, TMixerOutput{rate, channels});
   tune->Settings.reset(new_fluid_settings());
   if (!tune->Settings) return nullptr;
   fluid_settings_setnum(tune->Settings.get(), "synth.sample-rate", rate);

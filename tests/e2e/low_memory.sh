@@ -57,7 +57,9 @@ for limit in 1000000 260000 230000 215000 200000 180000; do
         xdotool key Return
         wait_exit 10
         [ "$EXIT_CODE" = 1 ] || fail "limit $limit: Return did not end the game with 1 ($EXIT_CODE)"
-        outcome="a box saying \"$(sed -n 's/^Velmora: //p' "$dir/out.log")\", closed by Return"
+        said=$(sed -n 's/^Velmora: //p' "$dir/out.log")
+        case "$said" in *bad_alloc*) fail "limit $limit: the box says \"$said\"" ;; esac
+        outcome="a box saying \"$said\", closed by Return"
       elif grep -q "presenting through" "$dir/out.log"; then
         GAME_WINDOW=$id
         f12_ends_at_once

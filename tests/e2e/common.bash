@@ -41,10 +41,11 @@ GAME_PID=""
 # The games remember their window mode here, never in the home folder of whoever runs the checks.
 export XDG_CONFIG_HOME="$WORK/config"
 WM_PID=""
-if [ "${E2E_NO_WM:-0}" = 0 ]; then
-  openbox >/dev/null 2>&1 &
+start_wm() {
+  openbox >>"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
-fi
+}
+[ "${E2E_NO_WM:-0}" = 1 ] || start_wm
 
 # ImageMagick's threads only add to the load that slows every check's polling down.
 export MAGICK_THREAD_LIMIT=1
@@ -90,10 +91,18 @@ fail() {
 
 # A window made before the window manager runs is never made full screen (nothing does that on
 # a bare X server), so nothing starts until it has said it is there.
+# One that has not said so within 10 s, or has ended, is started again, twice at most.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wm_wait_deadline=$((SECONDS + 30))
+wm_tries=1
+wm_wait_deadline=$((SECONDS + 10))
 until [ -z "$WM_PID" ] || wm_ready; do
-  [ "$SECONDS" -lt "$wm_wait_deadline" ] || fail "the window manager did not come up within 30 s"
+  if [ "$SECONDS" -ge "$wm_wait_deadline" ] || ! kill -0 "$WM_PID" 2>/dev/null; then
+    [ "$wm_tries" -lt 3 ] || fail "the window manager did not come up in 3 starts: $(tr '\n' ' ' <"$WORK/openbox.log")"
+    kill "$WM_PID" 2>/dev/null || true
+    wm_tries=$((wm_tries + 1))
+    start_wm
+    wm_wait_deadline=$((SECONDS + 10))
+  fi
   sleep 0.05
 done
 

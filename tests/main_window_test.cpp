@@ -196,11 +196,14 @@ class SwitchAwayTest : public MainWindowTest {
       presenter->SetClientArea({0, 0, ScreenWidth, ScreenHeight});
       presenter->SetDesktopFormat(Desktop);
       Screen = presenter.get();
+      ++PresentersMade;
       return presenter;
     });
     Window->FormCreate();
     Window->DDFormShow(fullScreen);
   }
+  // A display made anew is told by this count: a new device may well take the old one's address.
+  int PresentersMade = 0;
 
   // Pixels of the last frame given to the presenter that are the filler of a lost surface.
   std::size_t FillerPixels() const {
@@ -569,14 +572,14 @@ TEST_F(SwitchAwayTest, AChangedScreenIsDrawnWholeAndAWindowTakesTheDesktopsNewDe
     Window->RunFrame();
     const TPoint before{walker.X, walker.Y};
     const std::uint64_t fresh = GameSystem->Kept->Counts.Fresh;
-    const TDirectDraw* device = Window->DirectDraw.Get();
+    const int made = PresentersMade;
     TMemoryPresenter* told = Screen;
 
     Desktop = c.NewDesktop;
     Screen->SetDesktopFormat(c.NewDesktop);
     Window->FormScreenChanged();
 
-    EXPECT_EQ(Window->DirectDraw.Get() != device, c.MadeAnew);
+    EXPECT_EQ(PresentersMade != made, c.MadeAnew);
     if (!c.MadeAnew) {
       EXPECT_EQ(told->ScreenChanges, 1) << "the presenter was told";
     }

@@ -77,7 +77,9 @@ TEST_F(BackgroundWriteTest, AKillAtAnyMomentLeavesOneOfTheTwoMapsWhole) {
   const auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) ASSERT_EQ(WriteFileAtomically(Path, i % 2 ? first : second), TWriteResult::Written);
   const auto oneWrite = (std::chrono::steady_clock::now() - started) / 5;
-  const auto spread = std::chrono::duration_cast<std::chrono::microseconds>(oneWrite * 4).count() + 200;
+  // A forked child takes its time to start its writer, more so on a loaded machine: the spread
+  // reaches well past that, so that kills land after whole writes too.
+  const auto spread = std::chrono::duration_cast<std::chrono::microseconds>(oneWrite * 8).count() + 3000;
 
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long> moment(0, spread);
@@ -87,7 +89,9 @@ TEST_F(BackgroundWriteTest, AKillAtAnyMomentLeavesOneOfTheTwoMapsWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       TBackgroundWriter writer;
-      for (int n = 0;; ++n) {
+      // Every other child starts with the other map, so that a kill after its first write
+      // leaves either of the two.
+      for (int n = kill % 2;; ++n) {
         writer.Write(Path, n % 2 ? first : second);
         Wait(writer);
       }

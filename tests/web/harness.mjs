@@ -56,13 +56,41 @@ export async function serveSite() {
   return {url, close: () => server.kill()};
 }
 
-// Runs in the page before its own scripts: SDL presents and then asks for the next animation
-// frame (platform/web/pacing.js), so a copy taken when a frame is asked for is the frame just
-// presented, read at 1:1 from the canvas's own pixels.
-function pageCapture() {
+// Runs in the page before its own scripts: the game presents (or skips a still frame) and then
+// asks for the next animation frame (platform/web/screen.js), so a copy taken when a frame is
+// asked for is the picture on the canvas then, read at 1:1 from the canvas's own pixels. A
+// present is a turn that drew on the canvas; `readable` keeps the canvas's pixels after the
+// browser has shown them (WebGL's preserveDrawingBuffer), so that a still frame reads too.
+function pageCapture(readable) {
   window.velmoraFrames = [];
   window.velmoraCapture = 0;
   window.velmoraPresents = 0;
+  // Every turn of the game that handed the page control, presented or not.
+  window.velmoraTurns = 0;
+  let drew = false;
+  for (const kind of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
+    const proto = window[kind] && window[kind].prototype;
+    if (!proto) continue;
+    for (const name of ['drawArrays', 'drawElements']) {
+      const draw = proto[name];
+      proto[name] = function(...args) {
+        drew = true;
+        return draw.apply(this, args);
+      };
+    }
+  }
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+    if (this.canvas && this.canvas.id === 'canvas') drew = true;
+    return put.apply(this, args);
+  };
+  if (readable) {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function(type, attributes) {
+      if (this.id === 'canvas' && /webgl/.test(type)) attributes = {...attributes, preserveDrawingBuffer: true};
+      return getContext.call(this, type, attributes);
+    };
+  }
   const request = window.requestAnimationFrame.bind(window);
   // The browser's own frames, counted apart from the game's presents: a clock for "not presenting".
   window.velmoraTicks = 0;
@@ -72,7 +100,9 @@ function pageCapture() {
   };
   request(tick);
   window.requestAnimationFrame = (callback) => {
-    ++window.velmoraPresents;
+    ++window.velmoraTurns;
+    if (drew) ++window.velmoraPresents;
+    drew = false;
     const canvas = document.getElementById('canvas');
     if (window.velmoraCapture > 0 && canvas && canvas.width > 0) {
       const copy = new OffscreenCanvas(canvas.width, canvas.height);
@@ -146,8 +176,9 @@ function pagePictures() {
 // rewrite: {[file name]: (text) => text} applied to those files as the page loads them;
 // replace: {[file name]: {status, body}} served instead of those files.
 // `language` is the browser's own (navigator.language), English unless a case asks otherwise.
+// `readable: false` leaves the canvas as the product has it (for the benchmarks' costs).
 export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}, replace = {},
-                                language = 'en-US'} = {}) {
+                                language = 'en-US', readable = true} = {}) {
   const site = await serveSite();
   // Headless Chromium takes its navigator.language from --accept-lang.
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars',
@@ -162,7 +193,7 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
   });
   page.on('pageerror', (error) => errors.push(String(error.message || error)));
   await page.setViewport({width, height});
-  await page.evaluateOnNewDocument(pageCapture);
+  await page.evaluateOnNewDocument(pageCapture, readable);
   await page.evaluateOnNewDocument(pagePictures);
   await page.evaluateOnNewDocument(pageMusicRequests);
   if (captureFirst > 0) await page.evaluateOnNewDocument((n) => { window.velmoraCapture = n; }, captureFirst);
@@ -178,7 +209,7 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
   }
   await page.goto(site.url);
   return {
-    page, errors, url: site.url,
+    page, browser, errors, url: site.url,
     async close() {
       await browser.close();
       site.close();

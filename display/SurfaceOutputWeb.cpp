@@ -38,6 +38,11 @@ EM_JS(void, PutRows, (const std::uint8_t* pixels, std::int32_t width, std::int32
                       std::int32_t left, std::int32_t right), {
   const context = Module['velmoraContext'];
   if (!context) return;
+  // The page's progress gives way to the first frame.
+  if (!Module['velmoraShown'] && Module['velmoraPage']) {
+    Module['velmoraShown'] = true;
+    Module['velmoraPage'].firstFrame();
+  }
   const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * rows * 4);
   context.putImageData(new ImageData(data, width, rows), 0, top, left, 0, right - left, rows);
 });

@@ -43,8 +43,7 @@ async function freePort() {
 export async function serveSite() {
   const port = await freePort();
   const siteDir = process.env.VELMORA_SITE || defaultSite;
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
-                       {stdio: 'ignore'});
+  const server = spawn('python3', [path.join(sourceDir, 'scripts/serve.py'), String(port), siteDir], {stdio: 'ignore'});
   const url = `http://127.0.0.1:${port}/`;
   await waitFor('the server', 10, async () => {
     try {
@@ -198,6 +197,8 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
   await page.evaluateOnNewDocument(pageMusicRequests);
   if (captureFirst > 0) await page.evaluateOnNewDocument((n) => { window.velmoraCapture = n; }, captureFirst);
   if (Object.keys(rewrite).length + Object.keys(replace).length > 0) {
+    // What the page fetches must pass here, not be answered by the page's service worker.
+    await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     page.on('request', async (request) => {
       const name = new URL(request.url()).pathname.slice(1);

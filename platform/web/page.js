@@ -134,7 +134,6 @@
     muted = on;
     master.gain.value = on ? 0 : 1;
     muteButton.setAttribute('aria-pressed', String(on));
-    muteButton.firstElementChild.textContent = on ? '\u{1F507}' : '\u{1F50A}';
     muteButton.title = on ? Text('Sound on (M)') : Text('Mute (M)');
     muteButton.setAttribute('aria-label', muteButton.title);
     try {

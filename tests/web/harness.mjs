@@ -10,7 +10,7 @@ import {fileURLToPath} from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, '../..');
-const defaultSite = path.join(sourceDir, 'build-web/site');
+export const defaultSite = path.join(sourceDir, 'build-web/site');
 const require = createRequire(path.join(sourceDir, 'web/package.json'));
 const puppeteer = require('puppeteer-core');
 
@@ -40,9 +40,9 @@ async function freePort() {
   });
 }
 
-export async function serveSite() {
-  const port = await freePort();
-  const siteDir = process.env.VELMORA_SITE || defaultSite;
+// `port`: that one (a server started again), else a free one.
+export async function serveSite(siteDir = process.env.VELMORA_SITE || defaultSite, port = 0) {
+  port ||= await freePort();
   const server = spawn('python3', [path.join(sourceDir, 'scripts/serve.py'), String(port), siteDir], {stdio: 'ignore'});
   const url = `http://127.0.0.1:${port}/`;
   await waitFor('the server', 10, async () => {
@@ -177,8 +177,9 @@ function pagePictures() {
 // `language` is the browser's own (navigator.language), English unless a case asks otherwise.
 // `readable: false` leaves the canvas as the product has it (for the benchmarks' costs).
 export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}, replace = {},
-                                language = 'en-US', readable = true} = {}) {
-  const site = await serveSite();
+                                language = 'en-US', readable = true, mobile = false, site: served = null} = {}) {
+  // `site`: a server of the caller's (serveSite), left running at the end.
+  const site = served || await serveSite();
   // Headless Chromium takes its navigator.language from --accept-lang.
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars',
                 `--lang=${language}`, `--accept-lang=${language}`];
@@ -191,7 +192,8 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
     if (message.type() === 'error') errors.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(String(error.message || error)));
-  await page.setViewport({width, height});
+  // A phone: a touch screen, the page laid out for the device's width.
+  await page.setViewport(mobile ? {width, height, isMobile: true, hasTouch: true} : {width, height});
   await page.evaluateOnNewDocument(pageCapture, readable);
   await page.evaluateOnNewDocument(pagePictures);
   await page.evaluateOnNewDocument(pageMusicRequests);
@@ -213,7 +215,7 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
     page, browser, errors, url: site.url,
     async close() {
       await browser.close();
-      site.close();
+      if (!served) site.close();
     },
   };
 }

@@ -1,15 +1,18 @@
 // What the page costs the machine: the CPU of all the browser's processes together (the GPU
 // process with SwiftShader, the renderer, the browser itself) and the game's presents per
 // second, standing idle and while the selected person walks far and the view glides with it.
-//   node bench/web/page-cost.mjs [--seconds N]
-// Run on a quiet machine: the figures are shares of one core, summed over every process.
+//   node bench/web/page-cost.mjs [--seconds N] [--software-compositing]
+// Run on a quiet machine: the figures are shares of one core, summed over every process. With
+// --software-compositing the browser composites its frames without SwiftShader, as a browser
+// without a GPU does; VELMORA_SITE names another built folder.
 import {readFileSync, readdirSync} from 'node:fs';
 
-import {openGame, waitForLitLand} from '../../tests/web/harness.mjs';
+import {openGame, waitFor, waitForLitLand} from '../../tests/web/harness.mjs';
 
 const args = process.argv.slice(2);
 const secondsAt = args.indexOf('--seconds');
 const Seconds = secondsAt >= 0 ? Number(args[secondsAt + 1]) : 5;
+const browserArgs = args.includes('--software-compositing') ? ['--disable-gpu-compositing'] : [];
 const ClockTicks = 100;  // USER_HZ on Linux
 
 // The process and all its descendants, from /proc.
@@ -84,7 +87,38 @@ async function measure(game, what) {
   return {cpu, rate};
 }
 
-const game = await openGame({readable: false});
+// A first visit, nothing cached: the bytes that cross the network before the first frame, as
+// sent (compressed where the server has it) and as the files are.
+{
+  const game = await openGame({readable: false, browserArgs});
+  const session = await game.page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.setCacheDisabled', {cacheDisabled: true});
+  const sizes = new Map();
+  session.on('Network.responseReceived', ({requestId, response}) => {
+    sizes.set(requestId, {url: response.url, sent: 0, whole: 0});
+  });
+  session.on('Network.dataReceived', ({requestId, dataLength}) => {
+    if (sizes.has(requestId)) sizes.get(requestId).whole += dataLength;
+  });
+  session.on('Network.loadingFinished', ({requestId, encodedDataLength}) => {
+    if (sizes.has(requestId)) sizes.get(requestId).sent = encodedDataLength;
+  });
+  const shown = () => game.page.evaluate(() => window.velmoraPresents > 0);
+  await game.page.reload();
+  await waitFor('the first frame', 30, shown);
+  let sent = 0, whole = 0;
+  for (const file of sizes.values()) {
+    sent += file.sent;
+    whole += file.whole;
+  }
+  const names = [...sizes.values()].map((f) => new URL(f.url).pathname.slice(1) || 'index.html').join(' ');
+  console.log(`first visit to the first frame: ${(sent / 1e6).toFixed(2)} MB sent for ${(whole / 1e6).toFixed(2)} MB ` +
+              `of files (${names})`);
+  await game.close();
+}
+
+const game = await openGame({readable: false, browserArgs});
 try {
   const {page} = game;
   await waitForLitLand(game.page, [220, 165, 200, 150]);

@@ -177,12 +177,13 @@ function pagePictures() {
 // `language` is the browser's own (navigator.language), English unless a case asks otherwise.
 // `readable: false` leaves the canvas as the product has it (for the benchmarks' costs).
 export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}, replace = {},
-                                language = 'en-US', readable = true, mobile = false, site: served = null} = {}) {
+                                language = 'en-US', readable = true, mobile = false, site: served = null,
+                                browserArgs = []} = {}) {
   // `site`: a server of the caller's (serveSite), left running at the end.
   const site = served || await serveSite();
   // Headless Chromium takes its navigator.language from --accept-lang.
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars',
-                `--lang=${language}`, `--accept-lang=${language}`];
+                `--lang=${language}`, `--accept-lang=${language}`, ...browserArgs];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: process.env.VELMORA_CHROMIUM || '/usr/bin/chromium',
                                           headless: true, args});

@@ -2,6 +2,7 @@
 
 #include "display/SdlPresenter.h"
 #include "platform/Application.h"
+#include "platform/DataFile.h"
 #include "platform/ExeFolder.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
@@ -53,7 +54,7 @@ void TBasic::FormCreate() {
   FullScreenDepth = BytesPerPixel;
   AppActive = true;
   Sound = std::make_unique<TDXSound>(Handle());
-  Sound->LoadWave("Walk.Wav");
+  Sound->LoadWave(HereOrBesideGame("Walk.Wav"));
   Music = std::make_unique<TDirectMusic>();
   Music->Init(Sound->DirectSound);
   Music->LoadMidi(ExeFolder() + "Title.Mid");

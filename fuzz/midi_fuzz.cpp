@@ -1,9 +1,11 @@
 // Our MIDI check on arbitrary files, with FluidSynth itself as the judge of what it lets through:
 // every tune the check takes must parse in FluidSynth without an error and last as long there.
+// SMPTE-timed files go through the conversion to quarter notes first, as in the game.
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -89,10 +91,30 @@ bool Same(const TMidiCheck& a, const TMidiCheck& b) {
          a.Notes == b.Notes && a.Microseconds == b.Microseconds;
 }
 
+// An SMPTE file in quarter-note timing: the same tune, its ticks lasting the same real time.
+void CheckSmpteConversion(std::span<const std::uint8_t> file) {
+  const auto converted = QuarterNoteTiming(file);
+  if (!converted) return;
+  const TMidiCheck check = CheckMidi(*converted);
+  if (check.Why == TMidiVerdict::SmpteTiming || converted->size() != file.size() + 7) __builtin_trap();
+  if (!check.Ok()) return;
+  const int frames = 256 - (file[12]);
+  const int ticksPerFrame = file[13];
+  const double perSecond = frames == 29 ? 30000.0 / 1001 * ticksPerFrame : double(frames) * ticksPerFrame;
+  const double microseconds = static_cast<double>(check.LengthTicks) * 1e6 / perSecond;
+  if (std::abs(microseconds - static_cast<double>(check.Microseconds)) > 1 + microseconds * 1e-9) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> file(data, size);
+  const std::span<const std::uint8_t> input(data, size);
+  const auto timed = QuarterNoteTiming(input);
+  if (!timed) return 0;
+  if (timed->size() != size) CheckSmpteConversion(input);
+  // The converted tune goes on through every check below, as the game hands it on.
+  const std::span<const std::uint8_t> file(*timed);
+  size = file.size();
   const TMidiCheck check = CheckMidi(file);
   if (!check.Ok()) return 0;
   // A playable tune has time, notes and tracks, each note-on taking at least three bytes, and

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 
 #include "media/BmpRle.h"
 
@@ -69,12 +70,13 @@ std::optional<TInfo> ReadInfo(TBytes dib) {
 
 bool IsRle(const TInfo& info) { return info.Compression == BiRle8 || info.Compression == BiRle4; }
 
-bool RleFits(const TInfo& info) { return std::int64_t{info.Width} * info.Height <= MaxRlePixels; }
+std::int64_t Pixels(const TInfo& info) { return std::abs(info.Width) * std::abs(info.Height); }
+bool PixelsFit(const TInfo& info) { return Pixels(info) <= MaxBmpPixels; }
 
 bool IsSupported(const TInfo& info) {
   if (info.Planes != 1) return false;
   if (info.Width <= 0 || info.Width > MaxBmpSide || info.Height == 0 || info.Height < -MaxBmpSide ||
-      info.Height > MaxBmpSide)
+      info.Height > MaxBmpSide || !PixelsFit(info))
     return false;
   const int bits = info.Bits;
   const bool paletted = bits == 1 || bits == 4 || bits == 8;
@@ -83,8 +85,8 @@ bool IsSupported(const TInfo& info) {
     case BiRgb: return paletted || bits == 16 || bits == 24 || bits == 32;
     case BiBitFields: return bits == 16 || bits == 32;
     // Run-length codes always start at the bottom row.
-    case BiRle8: return bits == 8 && info.Height > 0 && RleFits(info);
-    case BiRle4: return bits == 4 && info.Height > 0 && RleFits(info);
+    case BiRle8: return bits == 8 && info.Height > 0;
+    case BiRle4: return bits == 4 && info.Height > 0;
     default: return false;
   }
 }
@@ -166,6 +168,11 @@ void ReadRows(TBytes pixels, std::size_t stride, bool bottomUp, const TChannels&
 }
 
 }  // namespace
+
+std::int64_t ClaimedPixels(TBytes data) {
+  const auto info = ReadInfo(HasFileHeader(data) && data.size() >= FileHeaderSize ? data.subspan(FileHeaderSize) : data);
+  return info ? Pixels(*info) : 0;
+}
 
 std::optional<TBmpImage> DecodeBmp(TBytes data) {
   TBytes dib = data;

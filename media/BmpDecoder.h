@@ -29,16 +29,20 @@ struct TBmpImage {
 
 constexpr int MaxBmpColors = PaletteSize;
 constexpr int MaxBmpSide = 16384;
-// Run-length codes need not hold the pixels they cover: a file of a few bytes can claim a whole
-// plain-format-sized picture. Far above any sheet (the game's is 640 x 480), yet a few tens of
-// megabytes at most.
-constexpr std::int64_t MaxRlePixels = std::int64_t{4096} * 4096;
+// What a picture may cost: its decoded pixels (three bytes each), the surface they go to (up to
+// four) and the file (up to four) together stay under 48 MiB. Far above any sheet (the game's is
+// 640 x 480). Counted in pixels, not file bytes: run-length codes and 1-bit rows claim many
+// pixels in few bytes.
+constexpr std::int64_t MaxBmpPixels = std::int64_t{2048} * 2048;
 
 // Accepts a whole file ("BM" file header first) or a bare DIB (info header first, as a resource holds).
 // 1, 4, 8 bits with a colour table; 16 and 32 bits (plain or bit fields); 24 bits; either row order.
 // 8 and 4 bits may be run-length coded (bottom-up only; see BmpRle.h for how bad codes are clipped).
 // The 12-byte OS/2 header (1, 4, 8 or 24 bits, bottom-up, 3-byte table entries) is read too.
 std::optional<TBmpImage> DecodeBmp(std::span<const std::uint8_t> data);
+
+// The pixels the headers of `data` claim (0 without a header); DecodeBmp refuses more than MaxBmpPixels.
+std::int64_t ClaimedPixels(std::span<const std::uint8_t> data);
 
 using TPaletteColors = std::array<TPaletteEntry, MaxBmpColors>;
 

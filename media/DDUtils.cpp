@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -14,24 +15,25 @@
 
 namespace {
 
-// Far above any bitmap the game uses; keeps a stray huge file from being read whole.
-constexpr std::uint64_t MaxBitmapFileSize = 256 << 20;
+// The largest picture DecodeBmp takes, at 32 bits a pixel, with its headers; a longer file is
+// read no further.
+constexpr std::uint64_t MaxBitmapFileSize = MaxBmpPixels * 4 + (64 << 10);
 // File header, info header and a full colour table: all a palette needs.
 constexpr std::size_t PaletteFilePrefix = 14 + 40 + PaletteSize * 4;
 
 // The first `limit` bytes; a FIFO, device or folder of that name counts as no file.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::uint64_t limit) {
-  const TRegularFile file(path);
-  if (!file.IsOpen() || file.Size() > MaxBitmapFileSize) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(file.Size(), limit)));
-  if (!file.ReadAt(0, bytes)) return std::nullopt;
-  return bytes;
+  return ReadRegularFile(path, std::min(limit, MaxBitmapFileSize));
 }
 
 std::optional<TBmpImage> DecodeFile(const std::string& path) {
   const auto bytes = ReadFile(path, MaxBitmapFileSize);
   if (!bytes) return std::nullopt;
-  return DecodeBmp(*bytes);
+  auto image = DecodeBmp(*bytes);
+  if (const std::int64_t pixels = ClaimedPixels(*bytes); !image && pixels > MaxBmpPixels)
+    std::fprintf(stderr, Text("velmora: %s is not used: its %lld pixels are more than the %lld a picture may have.\n"),
+                 path.c_str(), static_cast<long long>(pixels), static_cast<long long>(MaxBmpPixels));
+  return image;
 }
 
 std::uint8_t Level(std::uint8_t channel, int top) {

@@ -1,6 +1,7 @@
 #include "media/DXSound1.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/MessageBox.h"
@@ -35,6 +36,15 @@ int TDXSound::LoadWave(const std::string& fileName) {
     if (!layout) return -1;
     slot = FindFreeSlot();
     if (slot < 0) return -1;
+    // Counted before anything is read: what the mixer would hold, not what the file holds.
+    if (const auto mixed = MixedSize(layout->Format, layout->DataSize, DirectSound->Format());
+        mixed > MaxMixedSoundBytes) {
+      std::fprintf(stderr, Text("velmora: %s stays silent: its samples would take %llu bytes in the mixer, "
+                                "more than the %llu a sound may take.\n"),
+                   fileName.c_str(), static_cast<unsigned long long>(mixed),
+                   static_cast<unsigned long long>(MaxMixedSoundBytes));
+      return -1;
+    }
     // DataSize is bounded by MaxWaveDataSize. A slot whose last load failed still holds that
     // block; this load replaces it.
     // Left uninitialised, the read fills it (the browser build's library has no

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,7 @@ class TReader {
  public:
   explicit TReader(std::span<const std::uint8_t> bytes) : Bytes(bytes) {}
   std::size_t Left() const { return Bytes.size() - Pos; }
+  std::size_t Position() const { return Pos; }
   bool AtEnd() const { return Pos == Bytes.size(); }
   bool Peek(std::uint8_t& out) const {
     if (AtEnd()) return false;
@@ -73,13 +76,16 @@ struct TEvent {
   bool Note;
 };
 
-// All tracks' events, as the timing check needs them.
+// All tracks' events, as the timing check needs them; only counted unless Keep.
 struct TTimeline {
+  bool Keep = true;
   std::uint16_t Division = 0;
   std::uint64_t LengthTicks = 0;
   std::uint64_t Notes = 0;
+  std::uint64_t EventCount = 0;
   std::vector<TEvent> Events;
   std::vector<TTempoChange> Tempos;
+  std::vector<std::size_t> TempoData;  // where each tempo's three bytes are in the file
 };
 
 struct TTrackWalk {
@@ -113,7 +119,8 @@ std::optional<std::uint32_t> FixedMetaLength(std::uint8_t type) {
 // us. A track that ends without an end-of-track event is taken, as FluidSynth takes it, when its
 // events parse cleanly up to the chunk's end and the last is a channel message: FluidSynth keeps
 // only some meta and sysex events, and the time before a trailing one it drops would be lost.
-TTrackWalk WalkTrack(std::span<const std::uint8_t> body, TTimeline& timeline) {
+// base: where the body starts in the file.
+TTrackWalk WalkTrack(std::span<const std::uint8_t> body, std::size_t base, TTimeline& timeline) {
   constexpr auto Malformed = TMidiVerdict::MalformedTrack;
   TReader in(body);
   std::uint8_t running = 0;
@@ -150,15 +157,18 @@ TTrackWalk WalkTrack(std::span<const std::uint8_t> body, TTimeline& timeline) {
       if (!in.VarLength(length) || length > in.Left()) return {Malformed, ticks};
       const auto fixed = status == 0xFF ? FixedMetaLength(type) : std::nullopt;
       if (fixed && length != *fixed) return {Malformed, ticks};
+      const std::size_t dataAt = base + in.Position();
       const auto data = in.Take(length);
       if (status == 0xFF && type == SetTempo) {
         const std::uint32_t tempo = static_cast<std::uint32_t>(data[0]) << 16 | data[1] << 8 | data[2];
         // A zero tempo would stop the clock: every later tick at the same instant.
         if (tempo == 0) return {Malformed, ticks};
         timeline.Tempos.push_back({ticks, tempo});
+        timeline.TempoData.push_back(dataAt);
       }
       if (status == 0xFF && type == EndOfTrack) {
-        timeline.Events.push_back({ticks, false});
+        ++timeline.EventCount;
+        if (timeline.Keep) timeline.Events.push_back({ticks, false});
         return {TMidiVerdict::Playable, ticks};
       }
     } else if (status == 0xF7) {
@@ -168,7 +178,8 @@ TTrackWalk WalkTrack(std::span<const std::uint8_t> body, TTimeline& timeline) {
       return {Malformed, ticks};
     }
     timeline.Notes += note ? 1 : 0;
-    timeline.Events.push_back({ticks, note});
+    ++timeline.EventCount;
+    if (timeline.Keep) timeline.Events.push_back({ticks, note});
   }
   return {endsOnChannelMessage ? TMidiVerdict::Playable : Malformed, ticks};
 }
@@ -225,30 +236,66 @@ TPace CheckPace(TTimeline& timeline) {
   return {TMidiVerdict::Playable, microseconds};
 }
 
-TMidiVerdict Check(std::span<const std::uint8_t> file, TMidiCheck& out) {
-  if (file.size() > MaxMidiBytes) return TMidiVerdict::TooLarge;
-  TReader in(file);
-  if (in.Left() < HeaderBytes || in.Big(4) != 0x4D546864) return TMidiVerdict::NotMidi;  // "MThd"
-  // FluidSynth takes exactly the six header bytes of formats 0 to 2.
-  const std::uint32_t headerLength = in.Big(4);
-  out.Format = static_cast<std::uint16_t>(in.Big(2));
-  out.Tracks = static_cast<std::uint16_t>(in.Big(2));
-  TTimeline timeline;
-  timeline.Division = static_cast<std::uint16_t>(in.Big(2));
-  if (headerLength != 6 || out.Format > 2 || out.Tracks == 0 || timeline.Division == 0) return TMidiVerdict::BadHeader;
-  if (timeline.Division & 0x8000) return TMidiVerdict::SmpteTiming;
-  if (out.Tracks > MaxMidiTracks) return TMidiVerdict::TooManyTracks;
+struct THeader {
+  std::uint32_t Length = 0;
+  std::uint16_t Format = 0;
+  std::uint16_t Tracks = 0;
+  std::uint16_t Division = 0;
+};
 
-  for (std::uint16_t track = 0; track < out.Tracks; ++track) {
+std::optional<THeader> ReadHeader(std::span<const std::uint8_t> file) {
+  TReader in(file);
+  if (in.Left() < HeaderBytes || in.Big(4) != 0x4D546864) return std::nullopt;  // "MThd"
+  THeader header;
+  header.Length = in.Big(4);
+  header.Format = static_cast<std::uint16_t>(in.Big(2));
+  header.Tracks = static_cast<std::uint16_t>(in.Big(2));
+  header.Division = static_cast<std::uint16_t>(in.Big(2));
+  return header;
+}
+
+// The tracks the header counts, from just after it.
+TMidiVerdict WalkTracks(std::span<const std::uint8_t> file, std::uint16_t tracks, TTimeline& timeline) {
+  TReader in(file);
+  in.Skip(HeaderBytes);
+  for (std::uint16_t track = 0; track < tracks; ++track) {
     if (in.Left() < ChunkHeaderBytes) return TMidiVerdict::TruncatedChunk;
     const std::uint32_t id = in.Big(4);
     const std::uint32_t length = in.Big(4);
     if (length > in.Left()) return TMidiVerdict::TruncatedChunk;
     if (id != 0x4D54726B) return TMidiVerdict::ForeignChunk;  // "MTrk"
-    const TTrackWalk walk = WalkTrack(in.Take(length), timeline);
+    const std::size_t base = in.Position();
+    const TTrackWalk walk = WalkTrack(in.Take(length), base, timeline);
     if (walk.Verdict != TMidiVerdict::Playable) return walk.Verdict;
     timeline.LengthTicks = std::max(timeline.LengthTicks, walk.Ticks);
   }
+  return TMidiVerdict::Playable;
+}
+
+TMidiVerdict Check(std::span<const std::uint8_t> file, TMidiCheck& out) {
+  if (file.size() > MaxMidiBytes) return TMidiVerdict::TooLarge;
+  const auto header = ReadHeader(file);
+  if (!header) return TMidiVerdict::NotMidi;
+  // FluidSynth takes exactly the six header bytes of formats 0 to 2.
+  out.Format = header->Format;
+  out.Tracks = header->Tracks;
+  if (header->Length != 6 || out.Format > 2 || out.Tracks == 0 || header->Division == 0) return TMidiVerdict::BadHeader;
+  if (header->Division & 0x8000) return TMidiVerdict::SmpteTiming;
+  if (out.Tracks > MaxMidiTracks) return TMidiVerdict::TooManyTracks;
+
+  // Counted first, so that a tune FluidSynth could not hold costs no memory here either.
+  TTimeline count;
+  count.Keep = false;
+  count.Division = header->Division;
+  if (const TMidiVerdict verdict = WalkTracks(file, out.Tracks, count); verdict != TMidiVerdict::Playable)
+    return verdict;
+  out.Events = count.EventCount;
+  if (MidiSynthBytes(file.size(), out.Events) > MaxMidiSynthBytes) return TMidiVerdict::TooManyEvents;
+
+  TTimeline timeline;
+  timeline.Division = header->Division;
+  timeline.Events.reserve(static_cast<std::size_t>(count.EventCount));
+  WalkTracks(file, out.Tracks, timeline);
   out.LengthTicks = timeline.LengthTicks;
   out.Notes = timeline.Notes;
   if (out.LengthTicks == 0) return TMidiVerdict::ZeroLength;
@@ -270,6 +317,7 @@ const char* DescribeMidiVerdict(TMidiVerdict verdict) {
   switch (verdict) {
     case TMidiVerdict::Playable: return "playable";
     case TMidiVerdict::TooLarge: return "too large";
+    case TMidiVerdict::TooManyEvents: return "more events than the synthesizer may hold";
     case TMidiVerdict::NotMidi: return "not a MIDI file";
     case TMidiVerdict::BadHeader: return "bad header";
     case TMidiVerdict::SmpteTiming: return "SMPTE timing";
@@ -284,4 +332,41 @@ const char* DescribeMidiVerdict(TMidiVerdict verdict) {
     case TMidiVerdict::TooDense: return "too dense";
   }
   return "unknown";
+}
+
+std::optional<std::vector<std::uint8_t>> QuarterNoteTiming(std::span<const std::uint8_t> file) {
+  std::vector<std::uint8_t> out(file.begin(), file.end());
+  const auto header = ReadHeader(file);
+  if (!header || (header->Division & 0x8000) == 0) return out;
+  // The high byte is minus the frames a second (-29 for 29.97 drop-frame), the low one the ticks a frame.
+  const int frames = 256 - (header->Division >> 8);
+  const int ticksPerFrame = header->Division & 0xFF;
+  if (header->Length != 6 || header->Tracks == 0 || ticksPerFrame == 0 || (frames != 24 && frames != 25 &&
+                                                                          frames != 29 && frames != 30))
+    return std::nullopt;
+  TTimeline timeline;
+  timeline.Keep = false;
+  if (WalkTracks(file, header->Tracks, timeline) != TMidiVerdict::Playable) return std::nullopt;
+
+  // One second is frames x ticks-per-frame ticks: that many a quarter note, a quarter note a second.
+  // Drop-frame runs at 30000/1001 frames a second: counted as 30, with a quarter note 1.001 s.
+  const auto division = static_cast<std::uint16_t>((frames == 29 ? 30 : frames) * ticksPerFrame);
+  const std::uint32_t tempo = frames == 29 ? 1'001'000 : 1'000'000;
+  const std::array<std::uint8_t, 3> tempoBytes{static_cast<std::uint8_t>(tempo >> 16),
+                                               static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)};
+  out[12] = static_cast<std::uint8_t>(division >> 8);
+  out[13] = static_cast<std::uint8_t>(division);
+  for (const std::size_t at : timeline.TempoData) std::copy(tempoBytes.begin(), tempoBytes.end(), out.begin() + at);
+
+  // The tempo from the first tick on, at the head of the first track (right after the header).
+  constexpr std::size_t TrackLengthAt = HeaderBytes + 4;
+  constexpr std::size_t FirstEventAt = HeaderBytes + ChunkHeaderBytes;
+  std::uint32_t length = 0;
+  for (std::size_t i = 0; i < 4; ++i) length = length << 8 | out[TrackLengthAt + i];
+  const std::array<std::uint8_t, 7> event{0x00, 0xFF, SetTempo, 0x03, tempoBytes[0], tempoBytes[1], tempoBytes[2]};
+  if (length > UINT32_MAX - event.size()) return std::nullopt;
+  length += static_cast<std::uint32_t>(event.size());
+  for (std::size_t i = 0; i < 4; ++i) out[TrackLengthAt + i] = static_cast<std::uint8_t>(length >> (8 * (3 - i)));
+  out.insert(out.begin() + FirstEventAt, event.begin(), event.end());
+  return out;
 }

@@ -1,12 +1,14 @@
 #include "media/MusicEngine.h"
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "media/MidiCheck.h"
 #include "media/MusicSynth.h"
 #include "platform/RegularFile.h"
+#include "platform/Texts.h"
 #include "platform/Ticks.h"
 
 std::shared_ptr<TMusicSegment> TMusicSegment::Load(std::shared_ptr<TSoundDevice> device,
@@ -45,9 +47,13 @@ std::shared_ptr<TSegmentState> TMusicPerformance::PlaySegment(const TMusicSegmen
 void TMusicPerformance::Stop() { HaltTune(); }
 
 std::shared_ptr<TMusicLoader> TMusicLoader::Create(std::span<const char* const> soundFonts) {
-  // The mixer plays silence with a missing soundfont rather than failing, so look first.
-  for (const char* font : soundFonts)
-    if (font != nullptr && SoundFontExists(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
+  // The mixer plays silence with a missing or damaged soundfont rather than failing, so look
+  // first, and go on down the list past one that does not load.
+  for (const char* font : soundFonts) {
+    if (font == nullptr || !SoundFontExists(font)) continue;
+    if (SoundFontLoads(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
+    std::fprintf(stderr, Text("velmora: the soundfont %s does not load; the next one is tried.\n"), font);
+  }
   return nullptr;
 }
 
@@ -65,7 +71,24 @@ std::shared_ptr<TMusicSegment> TMusicLoader::GetObject(const std::string& fileNa
   if (!DirectorySet) return nullptr;
   // Read once: the bytes checked are the bytes the mixer gets. One byte over the limit tells a
   // file that is too large from one that just fits.
-  auto file = ReadRegularFile(Directory + "/" + fileName, MaxMidiBytes + 1);
-  if (!file || !CheckMidi(*file).Ok()) return nullptr;
+  const auto read = ReadRegularFile(Directory + "/" + fileName, MaxMidiBytes + 1);
+  if (!read) return nullptr;
+  auto file = QuarterNoteTiming(*read);
+  if (!file) {
+    std::fprintf(stderr, Text("velmora: %s stays silent: its SMPTE timing does not parse.\n"), fileName.c_str());
+    return nullptr;
+  }
+  const TMidiCheck check = CheckMidi(*file);
+  if (check.Why == TMidiVerdict::TooManyEvents) {
+    std::fprintf(stderr, Text("velmora: %s stays silent: the synthesizer would hold %llu bytes for its %llu events, "
+                              "more than the %llu a tune may take.\n"),
+                 fileName.c_str(), static_cast<unsigned long long>(MidiSynthBytes(file->size(), check.Events)),
+                 static_cast<unsigned long long>(check.Events), static_cast<unsigned long long>(MaxMidiSynthBytes));
+    return nullptr;
+  }
+  if (!check.Ok()) {
+    std::fprintf(stderr, Text("velmora: %s stays silent: %s.\n"), fileName.c_str(), Text(DescribeMidiVerdict(check.Why)));
+    return nullptr;
+  }
   return TMusicSegment::Load(performance.Device(), std::move(*file), Font);
 }

@@ -63,7 +63,8 @@ class TMusicPerformance {
 
 class TMusicLoader {
  public:
-  // Takes the first soundfont of the list that exists; empty when there is none.
+  // Takes the first soundfont of the list that the synthesizer reads, with one line on stderr for
+  // each damaged one passed over; empty when there is none.
   static std::shared_ptr<TMusicLoader> Create(std::span<const char* const> soundFonts);
   // 0 when the folder changed, 1 when it was already set, -1 when it does not exist.
   // The empty folder is the root.

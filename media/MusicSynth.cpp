@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "media/SoundFontTrial.h"
 #include "media/SynthLog.h"
 
 bool SoundFontExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
+
+bool SoundFontLoads(const std::string& path) { return FluidSynthReadsSoundFont(path); }
 
 Mix_Music* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {
   if (file.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;

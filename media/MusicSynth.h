@@ -7,8 +7,10 @@
 
 using Mix_Music = struct _Mix_Music;
 
-// Whether the synthesizer can use the soundfont at `path`.
+// Whether there is a soundfont at `path` for the synthesizer.
 bool SoundFontExists(const std::string& path);
+// Whether the synthesizer reads that soundfont: a damaged one gives no instruments. Says nothing.
+bool SoundFontLoads(const std::string& path);
 // A tune made from the Standard MIDI File `file` with that soundfont; nullptr when refused.
 // The bytes must outlive the tune.
 Mix_Music* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont);

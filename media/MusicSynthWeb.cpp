@@ -36,6 +36,9 @@ bool SoundFontExists(const std::string& path) {
          (path.size() == PageSoundFont.size() || path[path.size() - PageSoundFont.size() - 1] == '/');
 }
 
+// The page carries its soundfont itself, whole.
+bool SoundFontLoads(const std::string& path) { return SoundFontExists(path); }
+
 Mix_Music* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {
   if (!SoundFontExists(soundFont) || file.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
   const int number = PageLoadTune(file.data(), static_cast<int>(file.size()));

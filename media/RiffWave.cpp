@@ -100,6 +100,15 @@ bool TMemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   return true;
 }
 
+TFileSource::TFileSource(const std::string& fileName) : File(fileName) {
+  if (File.IsOpen() && File.Size() == 0) Held = File.ReadUpTo(MaxWaveFileSize);
+}
+
+bool TFileSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (Held) return TMemorySource(*Held).ReadAt(offset, out);
+  return File.ReadAt(offset, out);
+}
+
 std::optional<TWaveLayout> FindWaveLayout(TByteSource& source) {
   TWalk walk{source};
   const auto riff = FindWaveForm(walk);

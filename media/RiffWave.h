@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/RegularFile.h"
 
@@ -43,16 +44,21 @@ class TMemorySource final : public TByteSource {
   std::span<const std::uint8_t> Bytes;
 };
 
+// All a wave may hold: its samples and room for the chunks around them.
+constexpr std::uint64_t MaxWaveFileSize = MaxWaveDataSize + (1U << 20);
+
 // A regular file, closed when the source goes away; a FIFO, device or folder is never opened.
+// One whose size the system does not know is read into memory up to MaxWaveFileSize.
 class TFileSource final : public TByteSource {
  public:
-  explicit TFileSource(const std::string& fileName) : File(fileName) {}
+  explicit TFileSource(const std::string& fileName);
   bool IsOpen() const { return File.IsOpen(); }
-  std::uint64_t Size() const override { return File.Size(); }
-  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return File.ReadAt(offset, out); }
+  std::uint64_t Size() const override { return Held ? Held->size() : File.Size(); }
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
  private:
   TRegularFile File;
+  std::optional<std::vector<std::uint8_t>> Held;
 };
 
 // Where the samples are: the "data" chunk's bytes, all of them inside the file and the RIFF chunk.

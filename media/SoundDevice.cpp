@@ -32,6 +32,25 @@ TSoundDevice::~TSoundDevice() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+// Source frames converted at a time: a second of a footstep; the converter's work buffer is
+// a few times this.
+constexpr std::size_t PieceFrames = 64 * 1024;
+
+std::size_t DeviceFrameBytes(const TDeviceFormat& device) {
+  return static_cast<std::size_t>(SDL_AUDIO_BITSIZE(device.Format) / 8 * device.Channels);
+}
+
+}  // namespace
+
+std::uint64_t MixedSize(const TWaveFormat& format, std::uint64_t sampleBytes, const TDeviceFormat& device) {
+  if (!IsPlayableFormat(format) || device.Frequency <= 0) return 0;
+  const std::uint64_t frames = sampleBytes / format.BlockAlign;
+  const std::uint64_t rate = format.SamplesPerSec;
+  return (frames * static_cast<std::uint64_t>(device.Frequency) + rate - 1) / rate * DeviceFrameBytes(device);
+}
+
 std::optional<std::vector<std::uint8_t>> ConvertSamples(const TWaveFormat& format,
                                                         std::span<const std::uint8_t> samples,
                                                         const TDeviceFormat& device) {
@@ -39,25 +58,33 @@ std::optional<std::vector<std::uint8_t>> ConvertSamples(const TWaveFormat& forma
   // A torn last frame would make the converter read past the samples.
   const std::size_t length = samples.size() - samples.size() % format.BlockAlign;
   if (length == 0) return std::nullopt;
+  const std::uint64_t expected = MixedSize(format, length, device);
+  if (expected > MaxMixedSoundBytes) return std::nullopt;
 
   SDL_AudioCVT cvt;
   const SDL_AudioFormat source = format.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   if (SDL_BuildAudioCVT(&cvt, source, static_cast<Uint8>(format.Channels), static_cast<int>(format.SamplesPerSec),
                         device.Format, static_cast<Uint8>(device.Channels), device.Frequency) < 0)
     return std::nullopt;
-  if (cvt.len_mult <= 0 || length > static_cast<std::size_t>(INT_MAX / cvt.len_mult)) return std::nullopt;
+  const std::size_t pieceBytes = PieceFrames * format.BlockAlign;
+  if (cvt.len_mult <= 0 || pieceBytes > static_cast<std::size_t>(INT_MAX / cvt.len_mult)) return std::nullopt;
 
-  std::vector<std::uint8_t> converted(length * static_cast<std::size_t>(cvt.len_mult));
-  std::memcpy(converted.data(), samples.data(), length);
-  cvt.buf = converted.data();
-  cvt.len = static_cast<int>(length);
-  if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt <= 0) return std::nullopt;
+  std::vector<std::uint8_t> converted;
+  // A frame or so more than the estimate, from the rounding of each piece.
+  converted.reserve(static_cast<std::size_t>(expected) + (length / pieceBytes + 1) * DeviceFrameBytes(device));
+  std::vector<std::uint8_t> work(std::min(length, pieceBytes) * static_cast<std::size_t>(cvt.len_mult));
+  for (std::size_t at = 0; at < length; at += pieceBytes) {
+    const std::size_t piece = std::min(pieceBytes, length - at);
+    std::memcpy(work.data(), samples.data() + at, piece);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(piece);
+    if (SDL_ConvertAudio(&cvt) != 0 || cvt.len_cvt < 0) return std::nullopt;
+    converted.insert(converted.end(), work.begin(), work.begin() + cvt.len_cvt);
+  }
 
-  const std::size_t frame = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(device.Format) / 8 * device.Channels);
-  std::size_t convertedLength = static_cast<std::size_t>(cvt.len_cvt);
-  convertedLength -= convertedLength % frame;
-  if (convertedLength == 0) return std::nullopt;
-  converted.resize(convertedLength);
+  const std::size_t frame = DeviceFrameBytes(device);
+  converted.resize(converted.size() - converted.size() % frame);
+  if (converted.empty()) return std::nullopt;
   return converted;
 }
 

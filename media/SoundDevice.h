@@ -38,7 +38,15 @@ class TSoundDevice {
   TDeviceFormat Opened;
 };
 
+// What one sound may take in the mixer once converted: every 44.1 kHz 16-bit wave the file
+// limit lets through. An 8-bit 8 kHz one of the same file size would take eleven times as much.
+constexpr std::uint64_t MaxMixedSoundBytes = 32U << 20;
+
+// The bytes `sampleBytes` of this layout take in the device's format (0 when it is not playable).
+std::uint64_t MixedSize(const TWaveFormat& format, std::uint64_t sampleBytes, const TDeviceFormat& device);
+
 // The samples in the device's format, whole frames only; empty when they cannot be converted.
+// Converted a piece at a time, so that no more than the result and one piece's work is held.
 std::optional<std::vector<std::uint8_t>> ConvertSamples(const TWaveFormat& format,
                                                         std::span<const std::uint8_t> samples,
                                                         const TDeviceFormat& device);

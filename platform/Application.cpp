@@ -13,6 +13,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowClass.h"
 #include "platform/Texts.h"
 
 TApplication Application;
@@ -32,6 +33,7 @@ std::string NoDisplayReason(std::string_view driver) {
 
 void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  ClaimWindowClass();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(Text("No display: %s", {SDL_GetError()}));
   // A window nobody can see or close would run for ever; the headless tests ask for such a

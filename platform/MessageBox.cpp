@@ -1,12 +1,14 @@
 #include "platform/MessageBox.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "platform/MessageBoxWindow.h"
+#include "platform/WindowClass.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ class TVideoForBox {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
       Ready = true;
     } else {
+      ClaimWindowClass();
       Ready = Started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
   }
@@ -56,7 +59,9 @@ void ShowMessageBox(const std::string& text, const std::string& caption, SDL_Win
 }
 
 void MessageBeep() {
-  // SDL has no system sound; the terminal bell is the nearest thing.
+  // SDL has no system sound; the terminal bell is the nearest thing. Into a log or a pipe it
+  // would only be a stray byte at the head of the message's line.
+  if (::isatty(STDERR_FILENO) == 0) return;
   std::fputc('\a', stderr);
   std::fflush(stderr);
 }

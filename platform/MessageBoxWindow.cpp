@@ -26,7 +26,7 @@ bool Inside(const SDL_Rect& rect, int x, int y) {
 class TBoxLoop {
  public:
   TBoxLoop(const TMessageBoxView& view, SDL_Window& window, SDL_Renderer& renderer, SDL_Window* parent)
-      : View(view), Renderer(renderer), Box(SDL_GetWindowID(&window)),
+      : View(view), Window(window), Renderer(renderer), Box(SDL_GetWindowID(&window)),
         Parent(parent != nullptr ? SDL_GetWindowID(parent) : 0) {}
 
   void Run() {
@@ -81,9 +81,11 @@ class TBoxLoop {
     SDL_RenderClear(&Renderer);
     View.Draw(Renderer, 0, 0);
     SDL_RenderPresent(&Renderer);
+    SDL_UpdateWindowSurface(&Window);
   }
 
   const TMessageBoxView& View;
+  SDL_Window& Window;
   SDL_Renderer& Renderer;
   Uint32 Box;
   Uint32 Parent;
@@ -116,8 +118,12 @@ bool RunMessageBox(const std::string& text, const std::string& caption, SDL_Wind
   if (!window) return false;
   // Only X11 knows modal windows; elsewhere staying on top has to do.
   if (parent != nullptr) SDL_SetWindowModalFor(window.get(), parent);
-  std::unique_ptr<SDL_Renderer, TRendererFree> renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+  // Drawn in memory into the window's own surface, shown by plain X calls: no GL, whose software
+  // renderer can hang for good when memory runs short, which is when this box is most needed.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  SDL_Surface* surface = SDL_GetWindowSurface(window.get());
+  if (surface == nullptr) return false;
+  const std::unique_ptr<SDL_Renderer, TRendererFree> renderer(SDL_CreateSoftwareRenderer(surface));
   if (!renderer) return false;
   SDL_ShowWindow(window.get());
   SDL_RaiseWindow(window.get());

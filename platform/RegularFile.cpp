@@ -50,12 +50,28 @@ bool TRegularFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) con
   return true;
 }
 
+std::optional<std::vector<std::uint8_t>> TRegularFile::ReadUpTo(std::uint64_t limit) const {
+  if (Fd < 0) return std::nullopt;
+  // A known size sizes the buffer once; an unknown one grows it as the bytes come.
+  constexpr std::uint64_t Step = 64 * 1024;
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t done = 0;
+  while (done < limit) {
+    const std::uint64_t want = FileSize > done ? FileSize - done : Step;
+    bytes.resize(static_cast<std::size_t>(done + std::min(want, limit - done)));
+    const ssize_t got = ::pread(Fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    done += static_cast<std::uint64_t>(got);
+  }
+  bytes.resize(static_cast<std::size_t>(done));
+  return bytes;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t limit) {
   const TRegularFile file(path);
-  if (!file.IsOpen()) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(file.Size(), limit)));
-  if (!file.ReadAt(0, bytes)) return std::nullopt;
-  return bytes;
+  return file.ReadUpTo(limit);
 }
 
 TPathKind PathKind(const std::string& path) {

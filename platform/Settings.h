@@ -27,7 +27,7 @@ constexpr bool ShowHud = VELMORA_SHOW_HUD;
 // Ask for the back buffer and the sprite sheet in system memory.
 constexpr bool UseSystemMemory = VELMORA_USE_SYSTEM_MEMORY;
 
-// General MIDI soundfonts, tried in this order; the first that exists is used.
+// General MIDI soundfonts, tried in this order; the first that the synthesizer reads is used.
 constexpr const char* SoundFontPaths[] = {
     "/usr/share/sounds/sf2/default-GM.sf2",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",

@@ -9,7 +9,7 @@ velmora_test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool imagemagick x11-apps x11-utils sox
-  lintian appstream desktop-file-utils locales
+  lintian appstream appstream-util desktop-file-utils mandoc locales
 )
 
 # Installs those of the given packages that are missing: one apt-get update, one install.

@@ -578,7 +578,7 @@ TEST(DecodeBmp, RunLengthHeadersThatDoNotFitAreRejected) {
   // A few bytes of codes may claim a huge picture: the claim is bounded, not the file.
   TBmpWriter small = good;
   small.Codes = {0, 1};  // end of bitmap at once
-  for (const auto& [width, height, fits] : {std::tuple{4096, 4096, true}, std::tuple{4097, 4096, false},
+  for (const auto& [width, height, fits] : {std::tuple{2048, 2048, true}, std::tuple{2049, 2048, false},
                                             std::tuple{16384, 16384, false}}) {
     small.Width = width;
     small.Height = height;
@@ -832,6 +832,29 @@ TEST_F(BitmapFiles, BadBitmapsCountAsMissing) {
   Write("Empty.BMP", {});
   EXPECT_FALSE(LoadBitmapSurface(DD, "Empty", 0, 0, true));
   EXPECT_FALSE(LoadBitmapSurface(DD, "Nowhere", 0, 0, true));
+}
+
+// Pixels are counted, not file bytes: a 1-bit picture holds eight in a byte. The largest loads;
+// one more column is refused, in one line that says why.
+TEST_F(BitmapFiles, TheLargestPictureLoadsAndOneWithMorePixelsIsRefusedInOneLine) {
+  TBmpWriter w;
+  w.Bits = 1;
+  w.Table = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  w.Value = [](int x, int y) { return static_cast<std::uint32_t>((x ^ y) & 1); };
+  w.Width = 2048;
+  w.Height = static_cast<int>(MaxBmpPixels / w.Width);
+  Write("Largest.BMP", w.Build());
+  ++w.Width;
+  Write("Wider.BMP", w.Build());
+  ::testing::internal::CaptureStderr();
+  const auto largest = LoadBitmapSurface(DD, "Largest", 0, 0, true);
+  const auto wider = LoadBitmapSurface(DD, "Wider", 0, 0, true);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(largest);
+  EXPECT_EQ(Size(largest), std::make_pair(2048u, static_cast<std::uint32_t>(w.Height)));
+  EXPECT_FALSE(wider);
+  EXPECT_EQ(said, "velmora: Wider.BMP is not used: its " + std::to_string(std::int64_t{2049} * w.Height) +
+                      " pixels are more than the " + std::to_string(MaxBmpPixels) + " a picture may have.\n");
 }
 
 TEST_F(BitmapFiles, RequestedSizeScalesAndEmptyNameGivesBlankSurface) {

@@ -109,6 +109,33 @@ TEST_F(Blits, KeyedBltFastSkipsKeyPixelsInEveryFormatAndWidth) {
   }
 }
 
+// A 32-bit sheet's unused byte belongs to no colour: black with anything there is still the key,
+// in the vector loops (4 and 8 pixels a step) and in their scalar tails alike.
+TEST_F(Blits, TheUnusedByteOfA32BitSheetNeverMakesTheKeyColourDraw) {
+  const std::uint32_t unused[] = {0x01000000, 0x80000000, 0xFF000000};
+  std::mt19937 random(11);
+  for (int width : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 67}) {
+    SCOPED_TRACE(testing::Message() << "width " << width);
+    TPixels source = Make(width, 2, Xrgb8888Format), dest = Make(width, 2, Xrgb8888Format);
+    std::vector<std::uint32_t> pattern;
+    source.Fill([&](int, int) {
+      const std::uint32_t high = unused[random() % 3];
+      const std::uint32_t v = random() % 3 == 0 ? high | 0x00204060 : high;
+      pattern.push_back(v);
+      return v;
+    });
+    dest.Fill([](int x, int) { return static_cast<std::uint32_t>(0x00101010 + x); });
+    ASSERT_EQ(source.Surface->SetColorKey(ColorKeySrcBlt, 0, 0), DD_OK);
+    ASSERT_EQ(dest.Surface->BltFast(0, 0, source.Surface.Get(), nullptr, BltFastSrcColorKey), DD_OK);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t s = pattern[static_cast<std::size_t>(y * width + x)];
+        const std::uint32_t expected = (s & 0x00FFFFFF) == 0 ? 0x00101010 + static_cast<std::uint32_t>(x) : s;
+        ASSERT_EQ(dest.Get(x, y), expected) << "at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(Blits, WithoutTheKeyFlagOrWithoutAKeyEverythingIsCopied) {
   TPixels source = Make(6, 2), dest = Make(6, 2);
   source.Fill([](int x, int) { return x % 2 == 0 ? 0u : 0x1234u; });

@@ -76,6 +76,19 @@ protected:
     ASSERT_EQ(primary->GetAttachedSurface(CapsBackBuffer, back), DD_OK);
   }
 
+  // The window's primary and a 640 x 480 back buffer in system memory, as a windowed game has.
+  void MakeWindowPair(TRef<TSurface>& primary, TRef<TSurface>& back) {
+    TSurfaceDesc desc;
+    desc.Flags = SdCaps;
+    desc.Caps = CapsPrimarySurface;
+    ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
+    desc.Flags = SdCaps | SdWidth | SdHeight;
+    desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
+    desc.Width = 640;
+    desc.Height = 480;
+    ASSERT_EQ(Device->CreateSurface(desc, back), DD_OK);
+  }
+
   SDL_Window* Window = nullptr;
   TRef<TDirectDraw> Device;
 };
@@ -90,16 +103,8 @@ TEST_P(SdlPresentation, WindowBltOntoThePrimaryShowsTheBackBuffer) {
   TSdlPresenter& screen = Make(false);
   EXPECT_FALSE(screen.HasRealVsync()) << "the dummy driver does not wait: the 60 Hz timer must take over";
   ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopNormal), DD_OK);
-  TSurfaceDesc desc;
-  desc.Flags = SdCaps;
-  desc.Caps = CapsPrimarySurface;
   TRef<TSurface> primary, back;
-  ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
-  desc.Flags = SdCaps | SdWidth | SdHeight;
-  desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-  desc.Width = 640;
-  desc.Height = 480;
-  ASSERT_EQ(Device->CreateSurface(desc, back), DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeWindowPair(primary, back));
   TPixelFormat format;
   back->GetPixelFormat(format);
   TSurfaceDesc primaryDesc;
@@ -173,15 +178,7 @@ TEST_P(SdlPresentation, GameFramesComeAtSixtyASecondAtMost) {
       ASSERT_NO_FATAL_FAILURE(MakeFlipChain(primary, back));
     } else {
       ASSERT_EQ(Device->SetCooperativeLevel(Window, CoopNormal), DD_OK);
-      TSurfaceDesc desc;
-      desc.Flags = SdCaps;
-      desc.Caps = CapsPrimarySurface;
-      ASSERT_EQ(Device->CreateSurface(desc, primary), DD_OK);
-      desc.Flags = SdCaps | SdWidth | SdHeight;
-      desc.Caps = CapsOffscreenPlain | CapsSystemMemory;
-      desc.Width = 640;
-      desc.Height = 480;
-      ASSERT_EQ(Device->CreateSurface(desc, back), DD_OK);
+      ASSERT_NO_FATAL_FAILURE(MakeWindowPair(primary, back));
     }
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < Frames; ++frame) {

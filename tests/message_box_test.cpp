@@ -438,12 +438,14 @@ TEST_F(BoxLoop, ClosesAtTheEventThatClosesItAndPassesOthersOn) {
   }
 }
 
-// Whether or not a box can be shown, the message goes to stderr as exactly one line.
+// Whether or not a box can be shown, the message goes to stderr as exactly one line of plain
+// text, the beep that goes before it as the game does it included.
 TEST(MessageBoxFallback, WithNobodyToSeeTheBoxTheMessageGoesToStderr) {
   const TDummyVideo video;
   for (const auto& [text, line] : {std::pair{Korean, "Velmora: " + Korean + "\n"},
                                    std::pair{std::string("first\nsecond\r\nthird"), std::string("Velmora: first second  third\n")}}) {
     ::testing::internal::CaptureStderr();
+    MessageBeep();
     ShowMessageBox(text, "Velmora");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), line);
   }

@@ -117,6 +117,15 @@ std::vector<TCase> Cases() {
       {"SysexLengthBeyondTheTrack", Smf(0, {Cat({Event(0, {0xF0, 0x20, 0x7E}), note, eot})}), V::MalformedTrack},
       // FluidSynth drops a trailing sequence number or empty sysex, and the time before it.
       {"EndOfTrackMissingAfterAMeta", Smf(0, {Cat({note, Meta(47, 0x00, {})})}), V::MalformedTrack},
+      // A meta event whose data ends exactly where its track does, in the last track and before another.
+      {"MetaRunningToTheEndOfTheFile", Smf(0, {Cat({note, Meta(0, 0x01, TBytes(130, 'a'))})}), V::MalformedTrack},
+      {"MetaRunningToTheEndOfATrack",
+       Cat({Header(1, 2), Track(Cat({note, Meta(0, 0x01, TBytes(130, 'a'))})), Track(Cat({note, eot}))}),
+       V::MalformedTrack},
+      {"MetaClaimingOneByteMoreThanItsTrack",
+       Cat({Header(1, 2), Track(Cat({note, Vlq(0), {0xFF, 0x01}, Vlq(131), TBytes(130, 'a')})),
+            Track(Cat({note, eot}))}),
+       V::MalformedTrack},
       {"EndOfTrackMissingAfterASysex", Smf(0, {Cat({note, Sysex(47, 0xF0, {})})}), V::MalformedTrack},
       {"EndOfTrackWithData", Smf(0, {Cat({note, Meta(0, 0x2F, {0})})}), V::MalformedTrack},
       {"TempoOfTwoBytes", Smf(0, {Cat({Meta(0, 0x51, {7, 0xA1}), note, eot})}), V::MalformedTrack},
@@ -131,6 +140,10 @@ std::vector<TCase> Cases() {
       // Tunes that cannot play as music.
       {"MoreTicksThanFluidSynthCounts", Smf(0, {Cat({note, Repeat(Controller(0x0FFFFFFF, 7, 100), 8), eot})}),
        V::TooLong},
+      {"AtTheTickLimit", Smf(0, {Cat({NoteOn(0, 60), Repeat(Controller(0x0FFFFFFF, 7, 100), 8), NoteOff(7, 60), eot})}),
+       V::Playable, MaxMidiTicks, 1},
+      {"OneTickOverTheLimit",
+       Smf(0, {Cat({NoteOn(0, 60), Repeat(Controller(0x0FFFFFFF, 7, 100), 8), NoteOff(8, 60), eot})}), V::TooLong},
       {"ZeroLength", Smf(0, {Cat({NoteOn(0, 60), NoteOff(0, 60), eot})}), V::ZeroLength},
       {"TwoThousandNoteOnsAtDeltaZero", AllAtOnce(), V::ZeroLength},
       {"NoNotes", Smf(0, {Cat({Program(0, 5), Controller(0, 7, 100), EndOfTrack(960)})}), V::NoNotes},
@@ -190,6 +203,72 @@ TEST(MidiCheck, LengthInTimeFollowsEveryTracksTempoChanges) {
     ASSERT_TRUE(check.Ok()) << c.Name << ": " << DescribeMidiVerdict(check.Why);
     EXPECT_EQ(check.Microseconds, c.Microseconds) << c.Name;
   }
+}
+
+// SMPTE timing counts ticks of frames; the same tune in quarter notes lasts as long, tempo changes
+// (which SMPTE timing ignores) made harmless, and FluidSynth plays it.
+TEST(MidiCheck, SmpteTimingBecomesQuarterNotesOfTheSameRealTime) {
+  const auto smpte = [](int frames, int ticksPerFrame) {
+    return static_cast<std::uint16_t>((256 - frames) << 8 | ticksPerFrame);
+  };
+  const struct {
+    const char* Name;
+    TBytes File;
+    std::uint64_t Microseconds;  // 0: not convertible
+  } cases[] = {
+      {"25 frames of 40 ticks", Smf(0, {Cat({Program(0, 0), OneNote(1000), EndOfTrack()})}, smpte(25, 40)), 1'000'000},
+      {"30 frames of 80 ticks", Smf(0, {Cat({OneNote(1200), EndOfTrack()})}, smpte(30, 80)), 500'000},
+      {"24 frames of 4 ticks", Smf(0, {Cat({OneNote(96), EndOfTrack()})}, smpte(24, 4)), 1'000'000},
+      {"29.97 drop-frame of 100 ticks", Smf(0, {Cat({OneNote(3000), EndOfTrack()})}, smpte(29, 100)), 1'001'000},
+      {"255 ticks a frame", Smf(0, {Cat({OneNote(30 * 255), EndOfTrack()})}, smpte(30, 255)), 1'000'000},
+      {"tempo changes ignored", Smf(1, {Cat({Tempo(0, 250'000), Tempo(500, 4'000'000), EndOfTrack()}),
+                                        Cat({OneNote(1000), EndOfTrack()})},
+                                    smpte(25, 40)),
+       1'000'000},
+      {"no ticks a frame", Smf(0, {Cat({OneNote(100), EndOfTrack()})}, smpte(25, 0)), 0},
+      {"23 frames", Smf(0, {Cat({OneNote(100), EndOfTrack()})}, smpte(23, 40)), 0},
+      {"a track cut short", Cat({Header(0, 1, smpte(25, 40)), Track(OneNote(1000), 100)}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(CheckExact(c.File).Why, V::SmpteTiming);
+    auto heap = std::make_unique<std::uint8_t[]>(c.File.size());
+    std::copy(c.File.begin(), c.File.end(), heap.get());
+    const auto converted = QuarterNoteTiming({heap.get(), c.File.size()});
+    ASSERT_EQ(converted.has_value(), c.Microseconds != 0);
+    if (!converted) continue;
+    const TMidiCheck check = CheckExact(*converted);
+    ASSERT_TRUE(check.Ok()) << DescribeMidiVerdict(check.Why);
+    EXPECT_EQ(check.Microseconds, c.Microseconds);
+    EXPECT_EQ(converted->size(), c.File.size() + 7);
+  }
+  // Quarter-note files come back as they are.
+  const TBytes plain = Piano(480);
+  EXPECT_EQ(QuarterNoteTiming(plain), plain);
+}
+
+// Events are counted before anything is kept for them: a tune FluidSynth could not hold is refused
+// at once, however valid, and the largest that fits passes.
+TEST(MidiCheck, ATuneIsRefusedForTheEventsTheSynthesizerWouldHoldNotForItsBytes) {
+  const TBytes pair = Cat({NoteOn(0, 60), NoteOff(48, 60)});
+  const auto tune = [&](std::uint64_t pairs) {
+    return Smf(0, {Cat({Repeat(pair, static_cast<int>(pairs)), EndOfTrack()})});
+  };
+  // Each pair is eight bytes and two events; the file's own bytes count too.
+  std::uint64_t pairs = MaxMidiSynthBytes / (2 * MidiSynthBytesPerEvent + 4 * pair.size());
+  while (MidiSynthBytes(tune(pairs + 1).size(), 2 * (pairs + 1) + 1) <= MaxMidiSynthBytes) ++pairs;
+  while (MidiSynthBytes(tune(pairs).size(), 2 * pairs + 1) > MaxMidiSynthBytes) --pairs;
+  const TMidiCheck fits = CheckMidi(tune(pairs));
+  EXPECT_TRUE(fits.Ok()) << DescribeMidiVerdict(fits.Why);
+  EXPECT_EQ(fits.Events, 2 * pairs + 1);
+  const TMidiCheck over = CheckMidi(tune(pairs + 1));
+  EXPECT_EQ(over.Why, V::TooManyEvents);
+  EXPECT_EQ(over.Events, 2 * pairs + 3);
+  // Sixteen megabytes of text and a note: few events, so it plays.
+  const TBytes text = Smf(0, {Cat({Repeat(Meta(1, 0x01, TBytes(4000, 't')), 4000), OneNote(480), EndOfTrack()})});
+  ASSERT_GT(text.size(), 16'000'000u);
+  ASSERT_LE(text.size(), MaxMidiBytes);
+  EXPECT_TRUE(CheckMidi(text).Ok()) << DescribeMidiVerdict(CheckMidi(text).Why);
 }
 
 TEST(MidiCheck, TheShippedTunePlaysWithItsWholeLength) {

@@ -44,3 +44,20 @@ TEST(RegularFileTest, FifosDirectoriesDevicesAndMissingPathsAreNoFile) {
   std::filesystem::remove(fifo);
   std::filesystem::remove(folder);
 }
+
+// /proc reports 0 bytes for files that hold some: a link to one is read up to the limit.
+TEST(RegularFileTest, AFileOfUnknownSizeIsReadUpToTheLimit) {
+  const std::string link = TempPath("version");
+  std::filesystem::create_symlink("/proc/version", link);
+  const TRegularFile file(link);
+  ASSERT_TRUE(file.IsOpen());
+  ASSERT_EQ(file.Size(), 0u) << "this system knows the size of /proc/version";
+  const auto whole = ReadRegularFile(link, 1 << 20);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_GT(whole->size(), 10u);
+  EXPECT_EQ(std::string(whole->begin(), whole->begin() + 13), "Linux version");
+  const auto head = ReadRegularFile(link, 5);
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(std::string(head->begin(), head->end()), "Linux");
+  std::filesystem::remove(link);
+}

@@ -308,6 +308,9 @@ TEST_P(WaveFormat, RefusedLayoutsRaiseTheFormatError) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, WaveFormat,
     ::testing::Values(TFormatCase{"NoChannels", TPcm().WithChannels(0).WithAlign(2), false},
+                      TFormatCase{"NoChannelsNoAlign", TPcm().WithChannels(0).WithAlign(0), false},
+                      TFormatCase{"NoAlign", TPcm().WithAlign(0), false},
+                      TFormatCase{"EightBitStereoNoAlign", TPcm().WithChannels(2).WithBits(8).WithAlign(0), false},
                       TFormatCase{"ThreeChannels", TPcm().WithChannels(3), false},
                       TFormatCase{"TwelveBits", TPcm().WithBits(12).WithAlign(2), false},
                       TFormatCase{"TwentyFourBits", TPcm().WithBits(24), false},
@@ -317,6 +320,71 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormatCase{"EightBitStereoAtTheLowestRate", TPcm().WithChannels(2).WithRate(100).WithBits(8), true},
                       TFormatCase{"SixteenBitMonoAtTheHighestRate", TPcm().WithRate(200000), true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Layouts that would divide by their frame size when it is zero: the sanitizer traps on that.
+TEST(WaveConversion, ZeroChannelsOrFrameSizeConvertToNothing) {
+  const TDeviceFormat device{44100, AUDIO_S16LSB, 2};
+  const TBytes samples(64, 0x80);
+  const struct {
+    const char* Name;
+    TWaveFormat Format;
+  } cases[] = {
+      {"no channels", {WaveFormatPcm, 0, 44100, 0, 2, 16}},
+      {"no channels, no align", {WaveFormatPcm, 0, 44100, 0, 0, 16}},
+      {"no align", {WaveFormatPcm, 1, 44100, 0, 0, 16}},
+      {"no rate", {WaveFormatPcm, 1, 0, 0, 2, 16}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_FALSE(ConvertSamples(c.Format, samples, device).has_value());
+    EXPECT_EQ(MixedSize(c.Format, samples.size(), device), 0u);
+  }
+}
+
+// A last frame cut in half is dropped, and nothing past the samples is read (an exactly sized
+// heap block, so the sanitizer sees any such read), whatever the layout.
+TEST(WaveConversion, AHalfFrameAtTheEndIsNeitherReadNorPlayed) {
+  const TDeviceFormat device{44100, AUDIO_S16LSB, 2};
+  const struct {
+    const char* Name;
+    TWaveFormat Format;
+    std::size_t Bytes;
+    std::size_t Frames;  // at the device's rate
+  } cases[] = {
+      {"16-bit stereo, 2 bytes over", {WaveFormatPcm, 2, 44100, 0, 4, 16}, 4 * 100 + 2, 100},
+      {"16-bit stereo, 3 bytes over", {WaveFormatPcm, 2, 44100, 0, 4, 16}, 4 * 100 + 3, 100},
+      {"16-bit mono, 1 byte over", {WaveFormatPcm, 1, 44100, 0, 2, 16}, 2 * 100 + 1, 100},
+      {"8-bit stereo, 1 byte over", {WaveFormatPcm, 2, 44100, 0, 2, 8}, 2 * 100 + 1, 100},
+      {"16-bit stereo at 22 kHz, 2 bytes over", {WaveFormatPcm, 2, 22050, 0, 4, 16}, 4 * 100 + 2, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto heap = std::make_unique<std::uint8_t[]>(c.Bytes);
+    std::fill_n(heap.get(), c.Bytes, 0x40);
+    const auto converted = ConvertSamples(c.Format, {heap.get(), c.Bytes}, device);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_NEAR(static_cast<double>(converted->size()) / 4, static_cast<double>(c.Frames), 2.0);
+    EXPECT_LE(converted->size(), MixedSize(c.Format, c.Bytes, device));
+  }
+}
+
+// The limit counts what the mixer holds: a 44.1 kHz 16-bit mono wave the size of the file limit
+// just fits, where 8 kHz 8-bit samples a tenth of that would take more and are refused, in one line.
+TEST_F(DummyAudio, TheMixerBytesOfASoundAreCountedNotItsFileBytes) {
+  TDXSound sound(nullptr);
+  ASSERT_TRUE(sound.DirectSound);
+  const std::string largest =
+      Dir.Write("largest.wav", Riff(Fmt() + Chunk("data", TBytes(MaxMixedSoundBytes / 2, 0))));
+  const std::string slow = Dir.Write(
+      "slow.wav", Riff(Fmt(TPcm().WithRate(8000).WithBits(8)) + Chunk("data", TBytes(MaxWaveDataSize / 10, 0x80))));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(sound.LoadWave(slow), -1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(said, ::testing::MatchesRegex("velmora: .*slow.wav stays silent: its samples would take [0-9]+ bytes "
+                                            "in the mixer, more than the 33554432 a sound may take.\n"));
+  EXPECT_EQ(sound.LoadWave(largest), 1);
+  EXPECT_EQ(sound.LoadWave(Dir.Write("step.wav", MonoWave(Tone(10ms, 1000)))), 2);
+}
 
 // ---- slots ----
 
@@ -498,12 +566,16 @@ TEST_F(DummyAudio, NoSoundfontMeansNoMusic) {
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
-TEST_F(DummyAudio, MusicLoaderTakesTheFirstSoundfontThatExists) {
+// A missing soundfont is passed over without a word, a damaged one with one line.
+TEST_F(DummyAudio, MusicLoaderTakesTheFirstSoundfontThatLoads) {
   const std::string font = Dir.Write("fake.sf2", TBytes(16, 0));
   const char* fonts[] = {"/nonexistent/velmora.sf2", font.c_str(), SoundFontPaths[0]};
+  ::testing::internal::CaptureStderr();
   const auto loader = TMusicLoader::Create(fonts);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "velmora: the soundfont " + font + " does not load; the next one is tried.\n");
   ASSERT_TRUE(loader);
-  EXPECT_EQ(loader->SoundFont(), font);
+  EXPECT_EQ(loader->SoundFont(), SoundFontPaths[0]);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.Folder()), 0);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.Folder()), 1);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.File("missing")), -1);
@@ -562,7 +634,8 @@ TEST_F(DummyAudio, StopFreesTheTuneAndASecondStopDoesNothing) {
 }
 
 // What the main window does at start and at close, with tunes our check refuses: each is a
-// missing tune, and FluidSynth never sees it (the split sysex used to log an error at every repeat).
+// missing tune, said once in one line, and FluidSynth never sees it (the split sysex used to log
+// an error at every repeat).
 TEST_F(DummyAudio, RefusedTunesAreMissingTunes) {
   TDXSound sound(nullptr);
   TDirectMusic music;
@@ -590,7 +663,11 @@ TEST_F(DummyAudio, RefusedTunesAreMissingTunes) {
   music.Segment->SetRepeats(10000);
   EXPECT_TRUE(music.Play());
   music.Stop();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "velmora: all-at-once.mid stays silent: zero length.\n"
+            "velmora: split-sysex.mid stays silent: F7 packet.\n"
+            "velmora: no-notes.mid stays silent: no notes.\n"
+            "velmora: one-tick.mid stays silent: too dense.\n");
 }
 
 TEST_F(DummyAudio, TheLargestTuneLoadsAndOneByteMoreDoesNot) {
@@ -868,6 +945,116 @@ TEST_F(DiskAudio, EveryTuneTheCheckTakesIsHeardWithoutAWordFromTheSynthesizer) {
     const auto rms = Rms(ReadMix());
     EXPECT_GT(rms.Left + rms.Right, 100.0);
   }
+}
+
+// The lines the game itself wrote, FluidSynth's among them; the disk driver's own are left out.
+std::vector<std::string> GameLines(const std::string& captured) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < captured.size()) {
+    const std::size_t end = std::min(captured.find('\n', start), captured.size());
+    const std::string line = captured.substr(start, end - start);
+    if (line.rfind("velmora", 0) == 0 || line.find("fluidsynth") != std::string::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Valid tunes play, whatever their size or timing; damaged ones stay silent with one line each.
+// What each did is printed, for the record.
+TEST_F(DiskAudio, ValidTunesSoundAndDamagedOnesStaySilentWithOneLineEach) {
+  using namespace midi;
+  const auto smpte = [](int frames, int ticksPerFrame) {
+    return static_cast<std::uint16_t>((256 - frames) << 8 | ticksPerFrame);
+  };
+  const TBytes pair = Cat({NoteOn(0, 60), NoteOff(48, 60)});
+  const TBytes piano = Cat({Program(0, 0), OneNote(1000), EndOfTrack()});
+  const struct {
+    const char* Name;
+    TBytes File;
+    const char* Line;  // nullptr: it sounds and says nothing
+  } cases[] = {
+      {"quarter notes", Piano(480), nullptr},
+      {"SMPTE 25 frames", Smf(0, {piano}, smpte(25, 40)), nullptr},
+      {"SMPTE 30 frames", Smf(0, {piano}, smpte(30, 80)), nullptr},
+      {"SMPTE 29.97 frames with a tempo change", Smf(0, {Cat({Tempo(0, 1), piano})}, smpte(29, 40)), nullptr},
+      {"1 MB of notes", Smf(0, {Cat({Repeat(pair, 1 << 17), EndOfTrack()})}), nullptr},
+      {"10 MB of lyrics and notes",
+       Smf(0, {Cat({Program(0, 0), Repeat(Cat({Meta(0, 0x05, TBytes(2500, 'l')), pair}), 4000), EndOfTrack()})}),
+       nullptr},
+      {"10 MB of notes", Smf(0, {Cat({Repeat(pair, 10 << 17), EndOfTrack()})}),
+       "velmora: Title.Mid stays silent: the synthesizer would hold 167772312 bytes for its 2621441 events, more "
+       "than the 83886080 a tune may take."},
+      {"SMPTE of no ticks a frame", Smf(0, {piano}, smpte(25, 0)),
+       "velmora: Title.Mid stays silent: its SMPTE timing does not parse."},
+      {"SMPTE cut short", Cat({Header(0, 1, smpte(25, 40)), Track(piano, 100)}),
+       "velmora: Title.Mid stays silent: its SMPTE timing does not parse."},
+      {"cut short", Cat({Header(0, 1), Track(piano, 100)}), "velmora: Title.Mid stays silent: truncated chunk."},
+      {"split sysex", SplitSysex(), "velmora: Title.Mid stays silent: F7 packet."},
+      {"all at once", AllAtOnce(), "velmora: Title.Mid stays silent: zero length."},
+      {"not MIDI", MonoWave(Tone(100ms, 1000)), "velmora: Title.Mid stays silent: not a MIDI file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Output);
+    ::testing::internal::CaptureStderr();
+    {
+      TDXSound sound(nullptr);
+      ASSERT_TRUE(sound.DirectSound);
+      TDirectMusic music;
+      ASSERT_TRUE(music.Init(sound.DirectSound));
+      if (music.LoadMidi(Dir.Write("Title.Mid", c.File))) {
+        music.Segment->SetRepeats(10000);
+        EXPECT_TRUE(music.Play());
+      }
+      RunFor(0.4);
+      music.Stop();
+    }
+    const auto lines = GameLines(::testing::internal::GetCapturedStderr());
+    const auto rms = Rms(ReadMix());
+    const bool sounded = rms.Left + rms.Right > 100.0;
+    std::printf("tune \"%s\" (%zu bytes): %s; %s\n", c.Name, c.File.size(), sounded ? "sounded" : "silent",
+                lines.empty() ? "nothing on stderr" : lines.front().c_str());
+    if (c.Line == nullptr) {
+      EXPECT_TRUE(sounded);
+      EXPECT_THAT(lines, ::testing::IsEmpty());
+    } else {
+      EXPECT_FALSE(sounded);
+      EXPECT_THAT(lines, ::testing::ElementsAre(c.Line));
+    }
+  }
+}
+
+// A damaged soundfont first in the list, a sound one after it: the tune is heard, with one line
+// about the damaged one and none from the synthesizer.
+TEST_F(DiskAudio, ADamagedSoundfontGivesWayToTheNextOne) {
+  const std::string sound = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  std::ifstream in(sound, std::ios::binary);
+  if (!in) GTEST_SKIP() << sound << " is not installed";
+  TBytes head(64 * 1024);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  const std::string cut = Dir.Write("default-GM.sf2", head);
+  const std::string garbled = Dir.Write("garbled.sf2", TBytes(4096, 0x5A));
+  const char* fonts[] = {cut.c_str(), garbled.c_str(), sound.c_str()};
+  ::testing::internal::CaptureStderr();
+  {
+    TDXSound effects(nullptr);
+    ASSERT_TRUE(effects.DirectSound);
+    TDirectMusic music;
+    ASSERT_TRUE(music.Init(effects.DirectSound, fonts));
+    EXPECT_EQ(music.Loader->SoundFont(), sound);
+    ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(3000))));
+    ASSERT_TRUE(music.Play());
+    RunFor(0.4);
+    music.Stop();
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("CRITICAL **")));  // GLib's form
+  EXPECT_THAT(GameLines(said),
+              ::testing::ElementsAre("velmora: the soundfont " + cut + " does not load; the next one is tried.",
+                                     "velmora: the soundfont " + garbled + " does not load; the next one is tried."));
+  const auto rms = Rms(ReadMix());
+  EXPECT_GT(rms.Left + rms.Right, 100.0);
 }
 
 // ---- the game's own files, once they exist ----

@@ -64,7 +64,9 @@ function(velmora_read_changelog file package maintainer releases_var debian_var 
   set(in_list FALSE)
   foreach(line IN LISTS lines ITEMS "## end")
     if(NOT item STREQUAL "" AND NOT line MATCHES "^  +[^ ]")
-      string(APPEND xml "          <li>${item}</li>\n")
+      # AppStream's items are phrases, with no full stop at the end.
+      string(REGEX REPLACE "\\.$" "" phrase "${item}")
+      string(APPEND xml "          <li>${phrase}</li>\n")
       velmora_debian_item("${item}" entry)
       string(APPEND debian "${entry}")
       set(item "")

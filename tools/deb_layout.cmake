@@ -6,3 +6,4 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND
                   "-DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games; this build has "
                   "${CPACK_PACKAGING_INSTALL_PREFIX} and ${CPACK_VELMORA_BINDIR}.")
 endif()
+include(${CPACK_VELMORA_SOURCE_DIR}/tools/source_date.cmake)

@@ -5,9 +5,25 @@
 # are game pixels, taken to the screen through the game window's real geometry (see layout).
 
 if [ -z "${VELMORA_E2E_INNER:-}" ]; then
-  exec env VELMORA_E2E_INNER=1 xvfb-run -a -s "-screen 0 ${E2E_SCREEN:-1280x1024x24}" bash "$0" "$@"
+  # xvfb-run -a takes the first display number without a lock file, so two starting at once
+  # elsewhere on the machine can pick the same one and one of them fails to start: then it is
+  # tried again. The check itself leaves a mark once it runs, which tells the two failures apart.
+  started=$(mktemp -u /tmp/velmora-e2e-started.XXXXXX)
+  for try in 1 2 3; do
+    status=0
+    env VELMORA_E2E_INNER=1 VELMORA_E2E_STARTED="$started" \
+      xvfb-run -a -s "-screen 0 ${E2E_SCREEN:-1280x1024x24}" bash "$0" "$@" || status=$?
+    if [ -e "$started" ]; then
+      rm -f "$started"
+      exit "$status"
+    fi
+    echo "the X server did not start (try $try of 3)" >&2
+    sleep "$try"
+  done
+  exit 1
 fi
 set -euo pipefail
+: >"${VELMORA_E2E_STARTED:-/dev/null}"
 
 GAME_BIN=$(readlink -f "$1")
 # Mesa's and D-Bus's exit-time leaks sit in modules already unloaded, where no suppression can
@@ -91,6 +107,10 @@ make_install() {
 start_game() {
   local dir=$1
   shift
+  # A game leaving full screen drops the pointer at an edge, where the next game's view would
+  # drift off into the fog at once: each start has it in the middle of the screen, unless the
+  # check placed it on purpose (E2E_POINTER_PLACED=1).
+  [ "${E2E_POINTER_PLACED:-0}" = 1 ] || xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
   (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" $(frame_count_env "$dir") "$@" ./velmora ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} >"$dir/out.log" 2>&1) &
   GAME_PID=$!
   local i

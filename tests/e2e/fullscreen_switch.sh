@@ -16,7 +16,6 @@ showing() {
   gt "$(fraction "$(shot "showing-$want")" "$(game_box 200 150 220 165)" "r+g+b > 0.15")" 0.1
 }
 
-xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
 start_game "$dir"
 full_scale=$SCALE
 shot full-1 >/dev/null

@@ -3,8 +3,6 @@ source "$(dirname "$0")/common.bash"
 
 dir=$(make_install signals)
 for signal in INT TERM; do
-  # Leaving full screen drops the pointer at the desktop's right edge, where it would push.
-  xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
   start_game "$dir"
   # Five cells on in x: a walk of about half a second. (A move to where the pointer already is
   # tells the game nothing, so it starts from elsewhere.)

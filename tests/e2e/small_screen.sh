@@ -9,7 +9,6 @@ LIT_BOX=""
 # A fresh game with the pointer in the middle, waited on until it shows the ring of the selected
 # person at the centre, lit land around it; sets PICTURE to that shot.
 start_centred() {
-  xdotool mousemove $(xdotool getdisplaygeometry | awk '{print int($1 / 2), int($2 / 2)}')
   start_game "$dir"
   move_to 320 240
   LIT_BOX=$(game_box 400 300 120 90)

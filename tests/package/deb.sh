@@ -1,11 +1,13 @@
 # The Debian package of a Release build: cpack makes it into a scratch folder; its file list is a
 # packager's (launcher in the bin folder, the game under libexec, nothing built for the machine
-# under share, every icon size, metainfo, desktop entry, man page); lintian, appstreamcli and
-# desktop-file-validate pass it; its files equal a DESTDIR install of the same build; and the
-# launcher in that DESTDIR root passes its arguments to the game, which answers --version and
-# --help (every option named), refuses anything else with 2, and starts from a folder that is
-# not the data folder. Icon sizes come in VELMORA_ICON_SIZES. The
-# build needs Debian's layout (as scripts/test configures it), or lintian and cpack object.
+# under share, every icon size, metainfo, desktop entry, man page); lintian, appstreamcli,
+# appstream-util's strict check, desktop-file-validate and mandoc's lint pass it, the manual
+# ending in SEE ALSO; the page's npm manifest names the project's licence; its files equal a
+# DESTDIR install of the same build; and the launcher in that DESTDIR root passes its arguments
+# to the game, which answers --version and --help (every option named), refuses anything else
+# with 2, and starts from a folder that is not the data folder. Icon sizes come in
+# VELMORA_ICON_SIZES. The build needs Debian's layout (as scripts/test configures it), or
+# lintian and cpack object.
 source "$(dirname "$0")/../e2e/common.bash"
 
 build=$(dirname "$GAME_BIN")
@@ -50,8 +52,8 @@ done <<<"$files"
 [ -n "$launcher" ] || fail "no launcher velmora in bin or games: $files"
 [ -x "$WORK/deb/$launcher" ] || fail "the launcher is not executable"
 
-# The map and tune the game reads beside itself lead to the read-only data folder.
-for data in Map.Dat Title.Mid; do
+# The data the game reads beside itself leads to the read-only data folder.
+for data in Map.Dat Title.Mid Walk.Wav; do
   link="$WORK/deb/$(dirname "$game")/$data"
   [ -L "$link" ] || fail "$data beside the game is not a link"
   target=$(readlink -f "$link")
@@ -76,7 +78,15 @@ desktop-file-validate "$WORK/deb/usr/share/applications/$id.desktop" >"$WORK/des
 [ ! -s "$WORK/desktop.log" ] || fail "desktop-file-validate: $(cat "$WORK/desktop.log")"
 appstreamcli validate --no-net "$WORK/deb/usr/share/metainfo/$id.metainfo.xml" >"$WORK/appstream.log" 2>&1 ||
   fail "appstreamcli: $(cat "$WORK/appstream.log")"
+appstream-util validate-strict --nonet "$WORK/deb/usr/share/metainfo/$id.metainfo.xml" >"$WORK/appstream-util.log" 2>&1 ||
+  fail "appstream-util: $(cat "$WORK/appstream-util.log")"
 grep -q "<release version=\"$version\"" "$WORK/deb/usr/share/metainfo/$id.metainfo.xml" || fail "no release $version in the metainfo"
+gunzip -c "$WORK/deb/usr/share/man/man6/velmora.6.gz" >"$WORK/velmora.6"
+mandoc -Tlint "$WORK/velmora.6" >"$WORK/mandoc.log" 2>&1 || fail "mandoc: $(cat "$WORK/mandoc.log")"
+grep -q '^\.SH SEE ALSO$' "$WORK/velmora.6" || fail "the manual has no SEE ALSO"
+# The licence the project's files carry, named the same in the page's npm manifest.
+[ "$(head -n 1 "$SOURCE_DIR/LICENSE")" = "MIT License" ] || fail "LICENSE is not the MIT licence"
+grep -q '^  "license": "MIT",$' "$SOURCE_DIR/web/package.json" || fail "web/package.json does not name the MIT licence"
 lintian --fail-on error,warning "$deb" >"$WORK/lintian.log" 2>&1 || fail "lintian: $(cat "$WORK/lintian.log")"
 
 # The launcher in the DESTDIR root.

@@ -25,6 +25,7 @@ ring_in_client() {
 
 # The pointer waits on the desktop, left of and above where the window will open.
 xdotool mousemove 100 100
+E2E_POINTER_PLACED=1
 dir=$(make_install game)
 start_game "$dir"
 

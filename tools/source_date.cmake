@@ -1,0 +1,45 @@
+# Run by cpack (through deb_layout.cmake): a package is dated by SOURCE_DATE_EPOCH, the time its
+# files and archives carry. When the builder gives none, it is the last commit's time: from git
+# in a checkout, from resources/commit-time in a release tarball (git archive wrote it there),
+# and in a tree that has neither, midnight (UTC) of the newest release in the changelog.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  return()
+endif()
+set(velmora_source ${CPACK_VELMORA_SOURCE_DIR})
+set(velmora_epoch "")
+find_program(VELMORA_GIT git)
+if(VELMORA_GIT)
+  # Only a checkout of this tree itself: a tarball unpacked inside another repository is none.
+  execute_process(COMMAND ${VELMORA_GIT} -C ${velmora_source} rev-parse --show-toplevel
+                  OUTPUT_VARIABLE velmora_top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+  if(NOT failed)
+    file(REAL_PATH ${velmora_top} velmora_top)
+    file(REAL_PATH ${velmora_source} velmora_here)
+  endif()
+  if(NOT failed AND velmora_top STREQUAL velmora_here)
+    execute_process(COMMAND ${VELMORA_GIT} -C ${velmora_source} log -1 --format=%ct
+                    OUTPUT_VARIABLE velmora_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endif()
+if(NOT velmora_epoch MATCHES "^[0-9]+$" AND EXISTS ${velmora_source}/resources/commit-time)
+  file(STRINGS ${velmora_source}/resources/commit-time velmora_epoch LIMIT_COUNT 1)
+endif()
+if(NOT velmora_epoch MATCHES "^[0-9]+$")
+  # Days since 1970-01-01 of the release's date (Howard Hinnant's days_from_civil).
+  string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ "${CPACK_VELMORA_RELEASE_DATE}")
+  set(y ${CMAKE_MATCH_1})
+  set(m ${CMAKE_MATCH_2})
+  set(d ${CMAKE_MATCH_3})
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  math(EXPR doy "(153 * ${m} + 2) / 5 + ${d} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR velmora_epoch "(${era} * 146097 + ${doe} - 719468) * 86400")
+endif()
+set(ENV{SOURCE_DATE_EPOCH} ${velmora_epoch})

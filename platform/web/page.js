@@ -12,7 +12,9 @@
   const catalog = (typeof VelmoraTexts === 'object' && VelmoraTexts[language]) || {};
   const Text = (id) => catalog[id] || id;
   document.documentElement.lang = language;
-  document.title = Text('Velmora');
+  // The tab shows the game's own caption in the player's language, as the game's window will
+  // title it once it runs: no change of title at the first frame.
+  document.title = Text('롤플레잉 예제');
   document.getElementById('box-ok').textContent = Text('OK');
   document.getElementById('ended-title').textContent = Text('The game has ended.');
   document.getElementById('ended-again').textContent = Text('To play again, reload the page.');

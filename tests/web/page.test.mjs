@@ -363,13 +363,30 @@ describe('the service worker', () => {
 });
 
 describe('the tab title', () => {
-  let game;
-  before(async () => { game = await openGame({captureFirst: 3}); });
-  after(async () => { await game?.close(); });
-
-  test('is the English catalog\'s on an English page, also after the first frames', async () => {
-    const {page} = game;
-    await waitForLitLand(page, Centre);
-    assert.equal(await page.title(), 'Velmora');
-  });
+  // The caption in each catalog, from the page's start and after the game's first frames.
+  for (const {language, title} of [{language: 'en-US', title: 'Velmora'}, {language: 'ko-KR', title: '롤플레잉 예제'}]) {
+    test(`is the ${language} catalog's caption from the start and after the first frames`, async () => {
+      const game = await openGame({language});
+      try {
+        const {page} = game;
+        // Every title from the page's own scripts on (they have run by DOMContentLoaded).
+        await page.evaluateOnNewDocument(() => {
+          window.velmoraTitles = [];
+          document.addEventListener('DOMContentLoaded', () => {
+            const note = () => {
+              if (window.velmoraTitles.at(-1) !== document.title) window.velmoraTitles.push(document.title);
+            };
+            note();
+            setInterval(note, 5);
+          });
+        });
+        await page.reload();
+        await waitForLitLand(page, Centre);
+        assert.equal(await page.title(), title);
+        assert.deepEqual(await page.evaluate(() => window.velmoraTitles), [title]);
+      } finally {
+        await game.close();
+      }
+    });
+  }
 });

@@ -90,19 +90,21 @@ describe('a phone, 390 x 844 with touch', () => {
     } finally {
       await page.touchscreen.touchEnd();
     }
-    // Lifted, the pointer rests a pixel inside: no push is left at the edge, and over the next
-    // frames no scroll step (which moves most of the centre) comes.
-    await nextFrame(page);
-    await nextFrame(page);
-    await noteFrame(page);
-    for (let i = 0; i < 10; ++i) {
+    // Lifted, the pointer rests a pixel inside: no push is left at the edge. Once the events
+    // under way are through, no scroll step (which moves most of the centre) comes.
+    const moved = async () => {
       await nextFrame(page);
-      const moved = await page.evaluate((centre) => {
+      return page.evaluate((centre) => {
         const changed = velmoraPictures.changed(window.velmoraBefore, window.velmoraFrames[0].pixels, centre);
         window.velmoraBefore = window.velmoraFrames[0].pixels;
         return changed;
       }, Centre);
-      assert.ok(moved < 7500, `the view went on scrolling after the finger lifted (${moved})`);
+    };
+    await noteFrame(page);
+    await waitFor('the view to stop', 5, async () => (await moved()) < 7500);
+    for (let i = 0; i < 20; ++i) {
+      const change = await moved();
+      assert.ok(change < 7500, `the view went on scrolling after the finger lifted (${change})`);
     }
     assert.deepEqual(game.errors, []);
   });

@@ -110,6 +110,30 @@ describe('a phone, 390 x 844 with touch', () => {
   });
 });
 
+describe('a phone\'s message box', () => {
+  let game;
+  // The map cut to 100 bytes in the page's file system, as a damaged file would be.
+  const damaged = (script) => script.replace(/("filename":"\/Map\.Dat","start":0,"end":)[^}]+/, '$1100');
+  before(async () => {
+    game = await openGame({width: 390, height: 844, mobile: true, rewrite: {'velmora.js': damaged}, language: 'ko-KR'});
+  });
+  after(async () => { await game?.close(); });
+
+  test('and the notice after it lie inside the screen, their text wrapped', async () => {
+    const {page} = game;
+    const inside = (id) => page.evaluate((which) => {
+      const r = document.getElementById(which).getBoundingClientRect();
+      return r.left >= 0 && r.top >= 0 && r.right <= 390 && r.bottom <= 844 && r.width > 0 ? true : JSON.stringify(r);
+    }, id);
+    await waitFor('the message box', 10, () => page.evaluate(() => !document.getElementById('box').hidden));
+    assert.equal(await inside('box'), true);
+    await page.keyboard.press('Enter');
+    await waitFor('the notice that the game has ended', 5, () => page.evaluate(() => !document.getElementById('ended').hidden));
+    assert.equal(await inside('ended'), true);
+    assert.deepEqual(game.errors, []);
+  });
+});
+
 describe('a hidden tab', () => {
   let game;
   before(async () => { game = await openGame(); });

@@ -63,6 +63,31 @@ describe('a phone, 390 x 844 with touch', () => {
     assert.deepEqual(game.errors, []);
   });
 
+  test('a tap is the left button at that point, pressed long enough for a frame, and no right button', async () => {
+    const {page} = game;
+    const {at} = await placement(page);
+    await page.evaluate(() => {
+      window.velmoraButtons = [];
+      const canvas = document.getElementById('canvas');
+      for (const type of ['mousedown', 'mouseup']) {
+        canvas.addEventListener(type, (event) => {
+          const box = canvas.getBoundingClientRect();
+          window.velmoraButtons.push({type, button: event.button, at: performance.now(),
+                                      x: Math.floor((event.clientX - box.left) * canvas.width / box.width),
+                                      y: Math.floor((event.clientY - box.top) * canvas.height / box.height)});
+        });
+      }
+    });
+    const point = at(200, 300);
+    await page.touchscreen.tap(point.x, point.y);
+    const buttons = await waitFor('the button down and up', 5, () => page.evaluate(() =>
+      window.velmoraButtons.length >= 2 && window.velmoraButtons));
+    assert.deepEqual(buttons.map(({type, button, x, y}) => ({type, button, x, y})),
+                     [{type: 'mousedown', button: 0, x: 200, y: 300}, {type: 'mouseup', button: 0, x: 200, y: 300}]);
+    assert.ok(buttons[1].at - buttons[0].at >= 50, 'the button was up before the game could see it down');
+    assert.deepEqual(game.errors, []);
+  });
+
   test('a long press sends the selected person walking there, and the view glides after it', async () => {
     const {page} = game;
     const {at} = await placement(page);

@@ -1,4 +1,5 @@
-// Alt+Enter: the display set up anew in the other mode while the world goes on as it stood.
+// Alt+Enter and a change of the screen: the display set up anew, or fitted afresh, while the
+// world goes on as it stood.
 #include "app/MainUtDX.h"
 #include "world/GameSystem.h"
 #include "world/Globals.h"
@@ -6,6 +7,11 @@
 
 void TBasic::SwitchDisplay(bool fullScreen) {
   if (!DirectDraw || NeedSetup || fullScreen == FullScreenMode) return;
+  SetUpDisplayAgain(fullScreen);
+  if (OnFullScreenChosen) OnFullScreenChosen(fullScreen);
+}
+
+void TBasic::SetUpDisplayAgain(bool fullScreen) {
   const bool hooks = FrameHooksOn;
   SetFrameHooks(false);
   // The old device, its presenter among it, must be gone before the new one takes the window:
@@ -23,5 +29,19 @@ void TBasic::SwitchDisplay(bool fullScreen) {
   // The kept scene was made on the old back buffer, maybe in another format: drawn afresh.
   if (GameSystem && GameSystem->Kept) GameSystem->Kept->Forget();
   SetFrameHooks(hooks);
-  if (OnFullScreenChosen) OnFullScreenChosen(fullScreen);
+}
+
+void TBasic::FormScreenChanged() {
+  if (!DirectDraw || NeedSetup || !PrimarySurface) return;
+  // A window's surfaces are in the desktop's format, which a change of depth leaves behind; the
+  // full-screen mode is the game's own and only its presentation changes.
+  TPixelFormat format;
+  if (!FullScreenMode && PrimarySurface->GetPixelFormat(format) == DD_OK &&
+      !(format == DirectDraw->Presenter().DesktopFormat())) {
+    SetUpDisplayAgain(false);
+    return;
+  }
+  if (!FullScreenMode && HandleAllocated()) KeepOnWorkArea(ScreenWidth, ScreenHeight);
+  DirectDraw->Presenter().ScreenChanged();
+  if (GameSystem && GameSystem->Kept) GameSystem->Kept->Forget();
 }

@@ -33,6 +33,9 @@ class TBasic : public TForm, public TWorldHost {
   void FormKeyDown(std::int32_t key) override;
   void FormToggleFullScreen() override;
   void FormPaint() override;
+  // The screen changed under the game: the picture is fitted to it afresh and drawn whole; a
+  // window whose desktop took another depth is set up anew in it.
+  void FormScreenChanged() override;
   void FormDestroy() override;
   void WMActivateApp(bool active) override;
 
@@ -92,6 +95,8 @@ class TBasic : public TForm, public TWorldHost {
   void SetUpDisplay(bool fullScreen);
   void SetUpFullScreen();
   void SetUpWindow();
+  // The display made anew in the given mode, the world kept; the kept scene is told.
+  void SetUpDisplayAgain(bool fullScreen);
   void ReleaseDisplay();
   // The window shows the picture at the largest whole factor that fits the desktop's work area.
   void PlaceWindow();

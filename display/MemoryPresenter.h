@@ -20,15 +20,19 @@ public:
                const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) override;
   void WaitVerticalBlank() override { ++VerticalBlanks; }
   bool TakeDeviceLost() override;
+  void ScreenChanged() override { ++ScreenChanges; }
 
-  // Test controls: where the window's client area is, a 5-5-5 16-bit mode, a back-end loss.
+  // Test controls: where the window's client area is, the desktop's format, a 5-5-5 16-bit
+  // mode, a back-end loss.
   void SetClientArea(const TRect& area) { Client = area; }
+  void SetDesktopFormat(const TPixelFormat& format) { Desktop = format; }
   void UseRgb555Mode(bool on) { Rgb555Mode = on; }
   void SignalDeviceLost() { DeviceLost = true; }
 
   // What was shown last (rows packed, no padding).
   int Presents = 0;
   int VerticalBlanks = 0;
+  int ScreenChanges = 0;
   std::uint32_t FrameWidth = 0, FrameHeight = 0;
   TPixelFormat FrameFormat;
   std::vector<std::uint8_t> Frame;

@@ -32,4 +32,7 @@ public:
   virtual void WaitVerticalBlank() = 0;
   // True once after the back end lost its textures or device; the device then loses every surface.
   virtual bool TakeDeviceLost() = 0;
+  // The screen under the display changed (its size, its depth, a monitor came or went): the
+  // next frame is fitted to it afresh and drawn whole.
+  virtual void ScreenChanged() {}
 };

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "display/RendererOutput.h"
 #include "display/SurfaceOutput.h"
+#include "platform/ScreenWatch.h"
 #include "platform/Texts.h"
 
 namespace {
@@ -143,16 +145,15 @@ TPixelFormat TSdlPresenter::DesktopFormat() const {
   return FromSdl(mode.format);
 }
 
+// As the screen is now: SDL's desktop mode keeps the size it had when SDL started.
 std::uint32_t TSdlPresenter::DesktopWidth() const {
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(Window), 0), &mode) != 0) return 1024;
-  return static_cast<std::uint32_t>(mode.w);
+  const TPoint size = ScreenSizeNow(Window);
+  return size.X > 0 ? static_cast<std::uint32_t>(size.X) : 1024;
 }
 
 std::uint32_t TSdlPresenter::DesktopHeight() const {
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(Window), 0), &mode) != 0) return 768;
-  return static_cast<std::uint32_t>(mode.h);
+  const TPoint size = ScreenSizeNow(Window);
+  return size.Y > 0 ? static_cast<std::uint32_t>(size.Y) : 768;
 }
 
 bool TSdlPresenter::SetDisplayMode(std::uint32_t width, std::uint32_t height, const TPixelFormat&) {
@@ -160,6 +161,8 @@ bool TSdlPresenter::SetDisplayMode(std::uint32_t width, std::uint32_t height, co
     // The monitor keeps its mode: a desktop-sized window shows the display scaled.
     if (SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
     WindowWasFullScreen = true;
+    // No window manager takes the request on a bare X server: the window covers the screen itself.
+    if (!ScreenHasWindowManager(Window)) CoverScreen(Window);
     SDL_SetWindowGrab(Window, SDL_TRUE);
   }
   Refit(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
@@ -212,7 +215,9 @@ void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_
   Refit(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
   if (!Announced) {
     Announced = true;
-    std::fprintf(stderr, "%s\n", Announcement().c_str());
+    std::string line = Announcement();
+    if (line != LastAnnouncement) std::fprintf(stderr, "%s\n", line.c_str());
+    LastAnnouncement = std::move(line);
   }
   Output->Draw(TFrame{static_cast<const std::uint8_t*>(pixels), pitch, width, height, format, palette}, Placement);
   if (waitForVerticalBlank && !RealVsync) WaitForTimerTick();
@@ -241,3 +246,11 @@ void TSdlPresenter::WaitForTimerTick() {
 }
 
 bool TSdlPresenter::TakeDeviceLost() { return DeviceLost.exchange(false); }
+
+// A window manager fits a full-screen window to the new screen itself, and the size it gives
+// arrives as the window's own change; on a bare X server nobody does but the game.
+void TSdlPresenter::ScreenChanged() {
+  if (WindowWasFullScreen && !ScreenHasWindowManager(Window)) CoverScreen(Window);
+  Output->Invalidate();
+  Announced = false;
+}

@@ -40,6 +40,7 @@ public:
                const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) override;
   void WaitVerticalBlank() override;
   bool TakeDeviceLost() override;
+  void ScreenChanged() override;
 
   // Whether presenting really blocks on the display's refresh (measured, not as claimed).
   bool HasRealVsync() const { return RealVsync; }
@@ -48,7 +49,8 @@ public:
   TPresentPath Path() const { return Renderers != nullptr ? TPresentPath::Renderer : TPresentPath::WindowSurface; }
   // Where the picture lies in the window (also what the pointer is mapped through).
   const TScreenFit& Fit() const { return Placement; }
-  // The start-up line: "velmora: presenting through <path> at <W>x<H>, scale <n> (<why>)".
+  // The start-up line: "velmora: presenting through <path> at <W>x<H>, scale <n> (<why>)",
+  // said again when a change of the screen changed it.
   std::string Announcement() const;
 
 private:
@@ -67,6 +69,7 @@ private:
   std::string Why;                       // the evidence the path was taken on
   TScreenFit Placement;
   bool Announced = false;
+  std::string LastAnnouncement;
   bool RealVsync = false;
   bool PresentedSinceWait = false;
   TClock::duration RefreshInterval = std::chrono::microseconds(16667);

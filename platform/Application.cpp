@@ -13,8 +13,9 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBox.h"
-#include "platform/WindowClass.h"
+#include "platform/ScreenWatch.h"
 #include "platform/Texts.h"
+#include "platform/WindowClass.h"
 
 TApplication Application;
 
@@ -133,6 +134,12 @@ int TApplication::Run() {
 
 void TApplication::Dispatch(const SDL_Event& event) {
   TForm& form = *MainForm;
+  if (IsScreenChange(event)) {
+    form.FormScreenChanged();
+    // The picture may lie elsewhere now: the pointer is mapped through its new place.
+    CursorTableMove(GamePointer(form.Handle()));
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT: form.Close(); break;
     case SDL_KEYDOWN: {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/AppIcon.h"
+#include "platform/ScreenWatch.h"
 #include "platform/ShowCursor.h"
 #include "platform/Texts.h"
 
@@ -90,6 +91,13 @@ TFrameExtents FrameOf(SDL_Window* window) {
 }
 
 bool WorkArea(SDL_Window* window, SDL_Rect& area) {
+  // With no window manager there is no work area to tell, and SDL's display bounds are those
+  // the screen had when SDL started: the whole screen as it is now.
+  if (SDL_GetNumVideoDisplays() <= 1 && !ScreenHasWindowManager(window)) {
+    const TPoint screen = ScreenSizeNow(window);
+    area = {0, 0, screen.X, screen.Y};
+    if (screen.X > 0 && screen.Y > 0) return true;
+  }
   const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
   return SDL_GetDisplayUsableBounds(display, &area) == 0 || SDL_GetDisplayBounds(display, &area) == 0;
 }
@@ -122,9 +130,27 @@ void TForm::FitToWorkArea(std::int32_t width, std::int32_t height) {
   int nowWidth = 0, nowHeight = 0;
   SDL_GetWindowSize(window, &nowWidth, &nowHeight);
   // A window already of that size stays where it is: moved, it would wait for the window manager.
-  if (nowWidth == width * factor && nowHeight == height * factor) return;
+  // Without one, nobody puts back a window that covered the screen: it is centred here.
+  if (nowWidth == width * factor && nowHeight == height * factor && ScreenHasWindowManager(window)) return;
   SetBounds(Bounds.Left, Bounds.Top, width * factor, height * factor);
   Centre(window);
+}
+
+void TForm::KeepOnWorkArea(std::int32_t width, std::int32_t height) {
+  SDL_Window* window = Handle();
+  SDL_Rect area{};
+  if (!WorkArea(window, area)) return;
+  const TFrameExtents frame = FrameOf(window);
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  if (frame.Left + w + frame.Right > area.w || frame.Top + h + frame.Bottom > area.h) {
+    FitToWorkArea(width, height);
+    return;
+  }
+  if (x - frame.Left < area.x || y - frame.Top < area.y || x + w + frame.Right > area.x + area.w ||
+      y + h + frame.Bottom > area.y + area.h)
+    Centre(window);
 }
 
 void TForm::Show() {
@@ -133,6 +159,7 @@ void TForm::Show() {
   Centre(window);
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
+  WatchScreen(window);
   FormShow();
   // The display set-up may make the window anew (a renderer that needs other window flags),
   // and SDL puts the new one where the first was created, at its designed size. Centre it

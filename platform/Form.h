@@ -29,6 +29,9 @@ class TForm {
   // Sizes the client area to the largest whole multiple of width x height (at least 1) whose
   // window, frame included, fits the work area of the display that holds it, and centres it there.
   void FitToWorkArea(std::int32_t width, std::int32_t height);
+  // After a change of the screen: a window that no longer fits its work area is fitted to it
+  // as above; one that fits but lies partly outside is centred there; any other stays put.
+  void KeepOnWorkArea(std::int32_t width, std::int32_t height);
   // Hides the pointer over the window (the game draws its own).
   void SetCursorNone(bool none);
   void SetWindowState(TWindowState state);
@@ -48,6 +51,8 @@ class TForm {
   virtual void FormToggleFullScreen() {}
   virtual void FormPaint() {}
   virtual void FormDestroy() {}
+  // The screen under the window changed size or depth, or a monitor came or went.
+  virtual void FormScreenChanged() {}
   // The application became active (true) or another one did (false).
   virtual void WMActivateApp(bool /*active*/) {}
 

@@ -194,6 +194,7 @@ class SwitchAwayTest : public MainWindowTest {
     Window = std::make_unique<TBasic>([this](SDL_Window*, bool) {
       auto presenter = std::make_unique<TTestPresenter>();
       presenter->SetClientArea({0, 0, ScreenWidth, ScreenHeight});
+      presenter->SetDesktopFormat(Desktop);
       Screen = presenter.get();
       return presenter;
     });
@@ -242,6 +243,8 @@ class SwitchAwayTest : public MainWindowTest {
   }
 
   std::uint8_t Original = 0;
+  // The desktop's format, for every display made from now on.
+  TPixelFormat Desktop = Xrgb8888Format;
 };
 }  // namespace
 
@@ -536,4 +539,58 @@ TEST_F(SwitchAwayTest, SwitchingBothWaysKeepsTheWorldAndDrawsTheSceneAfresh) {
   for (int i = 0; i < 400 && (walker.Moving || !walker.Path.empty()); ++i) Window->RunFrame();
   EXPECT_FALSE(walker.Moving);
   EXPECT_NE(TPoint({walker.X, walker.Y}), start);
+}
+
+// A change of the screen under a walking game: the picture is fitted afresh and drawn whole.
+// Only a window whose desktop took another depth needs its display made anew, in that depth.
+TEST_F(SwitchAwayTest, AChangedScreenIsDrawnWholeAndAWindowTakesTheDesktopsNewDepth) {
+  const struct {
+    const char* Name;
+    bool FullScreen;
+    TPixelFormat NewDesktop;
+    bool MadeAnew;
+    std::uint16_t Bytes;
+  } cases[] = {
+      {"full screen, another size", true, Xrgb8888Format, false, 2},
+      {"full screen, a 16-bit desktop: the mode is the game's own", true, Rgb565Format, false, 2},
+      {"window, another size", false, Xrgb8888Format, false, 4},
+      {"window, a 16-bit desktop", false, Rgb565Format, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Desktop = Xrgb8888Format;
+    BytesPerPixel = 2;  // as built: the window made next takes its full-screen depth from it
+    Show(c.FullScreen);
+    Window->WMActivateApp(true);
+    for (int i = 0; i < 3; ++i) Window->RunFrame();
+    const TSystem* world = GameSystem.get();
+    TPerson& walker = *GameSystem->Persons[1];
+    ASSERT_TRUE(MoveOrder(1, {walker.X, walker.Y + 3}) || MoveOrder(1, {walker.X, walker.Y - 3}));
+    Window->RunFrame();
+    const TPoint before{walker.X, walker.Y};
+    const std::uint64_t fresh = GameSystem->Kept->Counts.Fresh;
+    const TDirectDraw* device = Window->DirectDraw.Get();
+    TMemoryPresenter* told = Screen;
+
+    Desktop = c.NewDesktop;
+    Screen->SetDesktopFormat(c.NewDesktop);
+    Window->FormScreenChanged();
+
+    EXPECT_EQ(Window->DirectDraw.Get() != device, c.MadeAnew);
+    if (!c.MadeAnew) {
+      EXPECT_EQ(told->ScreenChanges, 1) << "the presenter was told";
+    }
+    EXPECT_EQ(Window->ShowsFullScreen(), c.FullScreen);
+    EXPECT_EQ(GameSystem.get(), world) << "the same world";
+    EXPECT_EQ(TPoint({walker.X, walker.Y}), before) << "nothing stepped during the change";
+    EXPECT_EQ(BytesPerPixel, c.Bytes);
+    EXPECT_TRUE(Window->FrameHooksOn);
+    const int presents = Screen->Presents;
+    Window->RunFrame();
+    EXPECT_EQ(Screen->Presents, presents + 1);
+    EXPECT_EQ(GameSystem->Kept->Counts.Fresh, fresh + 1) << "the kept scene was told";
+    EXPECT_EQ(BytesPerPixelOf(Screen->FrameFormat), c.Bytes);
+    EXPECT_EQ(FillerPixels(), 0u);
+    EXPECT_GT(LitPixels() * 8, Screen->FrameWidth * Screen->FrameHeight);
+  }
 }

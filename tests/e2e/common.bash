@@ -1,18 +1,24 @@
 # Shared by the end-to-end checks: each runs the real game under Xvfb with openbox, with SDL's
 # disk audio driver capturing what it plays. Sourced with the game's path as $1; a script that
 # needs another screen sets E2E_SCREEN (WxHxDepth) before sourcing, one for a game of another
-# picture size GAME_SIZE (WxH), one for a windowed game E2E_WINDOWED=1. Positions in the checks
-# are game pixels, taken to the screen through the game window's real geometry (see layout).
+# picture size GAME_SIZE (WxH), one for a windowed game E2E_WINDOWED=1, one for a bare X server
+# with no window manager E2E_NO_WM=1, one whose screen changes size under the game
+# E2E_SCREEN_CHANGES=1 (the screen then starts at its largest: see screen_size). Positions in the
+# checks are game pixels, taken to the screen through the game window's real geometry (see layout).
 
 if [ -z "${VELMORA_E2E_INNER:-}" ]; then
   # xvfb-run -a takes the first display number without a lock file, so two starting at once
   # elsewhere on the machine can pick the same one and one of them fails to start: then it is
   # tried again. The check itself leaves a mark once it runs, which tells the two failures apart.
+  # Xvfb's screen never grows past its first size, and modes made by a short-lived xrandr would
+  # go with a server reset when no other client holds on.
+  server_args="-screen 0 ${E2E_SCREEN:-1280x1024x24}"
+  [ "${E2E_SCREEN_CHANGES:-0}" = 1 ] && server_args="$server_args +extension RANDR -noreset"
   started=$(mktemp -u /tmp/velmora-e2e-started.XXXXXX)
   for try in 1 2 3; do
     status=0
     env VELMORA_E2E_INNER=1 VELMORA_E2E_STARTED="$started" \
-      xvfb-run -a -s "-screen 0 ${E2E_SCREEN:-1280x1024x24}" bash "$0" "$@" || status=$?
+      xvfb-run -a -s "$server_args" bash "$0" "$@" || status=$?
     if [ -e "$started" ]; then
       rm -f "$started"
       exit "$status"
@@ -34,8 +40,11 @@ WORK=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
 GAME_PID=""
 # The games remember their window mode here, never in the home folder of whoever runs the checks.
 export XDG_CONFIG_HOME="$WORK/config"
-openbox >/dev/null 2>&1 &
-WM_PID=$!
+WM_PID=""
+if [ "${E2E_NO_WM:-0}" = 0 ]; then
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+fi
 
 # ImageMagick's threads only add to the load that slows every check's polling down.
 export MAGICK_THREAD_LIMIT=1
@@ -69,7 +78,7 @@ end_game() {
 cleanup() {
   local pid
   for pid in $GAME_PID $(own_games); do end_game "$pid"; done
-  kill "$WM_PID" 2>/dev/null || true
+  [ -z "$WM_PID" ] || kill "$WM_PID" 2>/dev/null || true
   if [ "${KEEP_E2E:-0}" = 1 ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
@@ -83,10 +92,23 @@ fail() {
 # a bare X server), so nothing starts until it has said it is there.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wm_wait_deadline=$((SECONDS + 30))
-until wm_ready; do
+until [ -z "$WM_PID" ] || wm_ready; do
   [ "$SECONDS" -lt "$wm_wait_deadline" ] || fail "the window manager did not come up within 30 s"
   sleep 0.05
 done
+
+# Changes the screen to $1 x $2 as a player's change of resolution does (xrandr: a mode of that
+# size on Xvfb's one output, and the screen to match), and waits for the server to say so.
+screen_size() {
+  local mode="velmora-$1x$2"
+  if ! xrandr | grep -q "^ *$mode "; then
+    xrandr --newmode "$mode" 60 "$1" $(($1 + 8)) $(($1 + 16)) $(($1 + 24)) "$2" $(($2 + 1)) $(($2 + 2)) $(($2 + 3)) ||
+      fail "xrandr made no $1x$2 mode"
+    xrandr --addmode screen "$mode" || fail "xrandr took no $1x$2 mode"
+  fi
+  xrandr --output screen --mode "$mode" --fb "$1x$2" || fail "xrandr did not change the screen to $1x$2"
+  wait_until 10 test "$(xdotool getdisplaygeometry)" = "$1 $2" || fail "the screen is not $1x$2: $(xdotool getdisplaygeometry)"
+}
 
 # A folder holding the game and its data, as the build lays them out: $1 names the folder,
 # further arguments are data files to leave out or replace (see the callers).

@@ -18,17 +18,22 @@ function VelmoraTouch(canvas, width, height) {
   }
 
   // The finger's point, pushed onto the game's edge when it is near one; with `inward`, kept a
-  // pixel inside instead, so that a lifted finger leaves no push behind.
+  // game pixel inside instead, so that a lifted finger leaves no push behind. Mouse events carry
+  // whole CSS pixels, and SDL maps them to game pixels rounding down and clamps them to the
+  // game's screen: an edge is the box's own border, inside is a whole pixel that maps within.
   function place(x, y, inward) {
     const box = canvas.getBoundingClientRect();
-    const pixel = box.width / width;
-    const clamp = (v, low, high, reach) => {
-      if (inward) return Math.min(Math.max(v, low + 1.5 * pixel), high - 1.5 * pixel);
-      if (v <= low + reach) return low + pixel / 2;
-      if (v >= high - reach) return high - pixel / 2;
-      return v;
+    const axis = (v, low, high, pixels) => {
+      const size = high - low;
+      if (inward) {
+        const first = Math.ceil(size / pixels), last = Math.ceil(size * (pixels - 1) / pixels) - 1;
+        return low + Math.min(Math.max(Math.round(v - low), first), last);
+      }
+      if (v <= low + EdgeReach) return low;
+      if (v >= high - EdgeReach) return high;
+      return Math.round(v);
     };
-    return [clamp(x, box.left, box.right, EdgeReach), clamp(y, box.top, box.bottom, EdgeReach)];
+    return [axis(x, box.left, box.right, width), axis(y, box.top, box.bottom, height)];
   }
 
   function click(x, y, button) {

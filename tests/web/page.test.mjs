@@ -103,34 +103,48 @@ describe('a phone, 390 x 844 with touch', () => {
     assert.deepEqual(game.errors, []);
   });
 
-  test('a finger held at an edge scrolls the view, and stops when lifted', async () => {
+  test('a finger held near an edge scrolls the view; lifted, it leaves the pointer off the edge', async () => {
     const {page} = game;
     const {box} = await placement(page);
+    // Where the game's pointer went, in game pixels, as SDL reads the page's mouse events.
+    await page.evaluate(() => {
+      window.velmoraMoves = [];
+      const canvas = document.getElementById('canvas');
+      canvas.addEventListener('mousemove', (event) => {
+        const r = canvas.getBoundingClientRect();
+        // Rounded down and clamped to the screen, as SDL takes them.
+        const game = (at, size, pixels) => Math.min(Math.max(Math.floor(at * pixels / size), 0), pixels - 1);
+        window.velmoraMoves.push([game(event.clientX - r.left, r.width, canvas.width),
+                                  game(event.clientY - r.top, r.height, canvas.height)]);
+      });
+    });
+    await page.evaluate(() => {
+      window.velmoraPresses = 0;
+      document.getElementById('canvas').addEventListener('mousedown', () => ++window.velmoraPresses);
+    });
     await noteFrame(page);
-    const edge = {x: box.left + box.width - 4, y: box.top + box.height / 2};
-    await page.touchscreen.touchStart(edge.x, edge.y);
+    // Some CSS pixels in from the right edge: near it, not on it. The finger slides there, so no
+    // long press (and no walk the view could follow) comes of it.
+    const near = {x: box.left + box.width - 10, y: box.top + box.height / 2};
+    await page.touchscreen.touchStart(near.x - 60, near.y);
+    await page.touchscreen.touchMove(near.x, near.y);
     try {
+      assert.equal((await page.evaluate(() => window.velmoraMoves.at(-1)))[0], Width - 1, 'the finger near the edge is no push');
       await viewGlides(page, 'the view to scroll');
-      // The long press's right button comes too: it sends the person towards the edge only.
     } finally {
       await page.touchscreen.touchEnd();
     }
-    // Lifted, the pointer rests a pixel inside: no push is left at the edge. Once the events
-    // under way are through, no scroll step (which moves most of the centre) comes.
-    const moved = async () => {
-      await nextFrame(page);
-      return page.evaluate((centre) => {
-        const changed = velmoraPictures.changed(window.velmoraBefore, window.velmoraFrames[0].pixels, centre);
-        window.velmoraBefore = window.velmoraFrames[0].pixels;
-        return changed;
-      }, Centre);
-    };
-    await noteFrame(page);
-    await waitFor('the view to stop', 5, async () => (await moved()) < 7500);
-    for (let i = 0; i < 20; ++i) {
-      const change = await moved();
-      assert.ok(change < 7500, `the view went on scrolling after the finger lifted (${change})`);
-    }
+    // A push left at the edge would scroll on for ever (the picture cannot tell: beyond the
+    // island the view is black); the pointer's last place says it.
+    const last = await waitFor('the pointer moved in', 5, () => page.evaluate((w) => {
+      const at = window.velmoraMoves.at(-1);
+      return at[0] < w - 1 ? at : null;
+    }, Width));
+    assert.equal(await page.evaluate(() => window.velmoraPresses), 0, 'a button came of the finger held');
+    // Where the finger was lifted, then.
+    const lifted = Math.floor((near.x - box.left) * Width / box.width);
+    assert.ok(Math.abs(last[0] - lifted) <= 1 && last[1] > 0 && last[1] < Height - 1,
+              `the lifted finger left the pointer at ${last}, not at ${lifted}`);
     assert.deepEqual(game.errors, []);
   });
 });

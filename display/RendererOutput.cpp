@@ -9,15 +9,6 @@
 
 #include "display/PixelAccess.h"
 
-namespace {
-#if defined(__EMSCRIPTEN__)
-constexpr bool ShowsOnlyChanges = true;
-#else
-// A present here is also what waits for the display's refresh.
-constexpr bool ShowsOnlyChanges = false;
-#endif
-}  // namespace
-
 TRendererOutput::TRendererOutput(SDL_Window* window) {
   Render = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (Render == nullptr) Render = SDL_CreateRenderer(window, -1, 0);
@@ -92,28 +83,18 @@ void TRendererOutput::Upload(const TFrame& frame, const TRowRun& rows) {
 }
 
 void TRendererOutput::Draw(const TFrame& frame, const TScreenFit& fit) {
-  bool changed = !(fit == ShownFit);
   if (EnsureTexture(frame)) {
-    const TRowRun rows = Span(
-        Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format, frame.Palette));
-    if (rows.End > rows.First) {
-      Upload(frame, rows);
-      changed = true;
-    }
+    const TRowRun rows = Span(Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format,
+                                              frame.Palette, frame.Changed));
+    if (rows.End > rows.First) Upload(frame, rows);
   } else {
-    changed = true;
+    // Not uploaded: the next frame need not say again what this one changed.
+    Changes.Forget();
   }
-  ShownFit = fit;
-  // The browser keeps showing the canvas as it was: a still picture costs nothing when the page
-  // draws nothing (the game's turn still hands the page control, platform/HostLoopWeb.cpp).
-  Unchanged = ShowsOnlyChanges && !changed;
-  if (Unchanged) return;
   SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
   SDL_RenderClear(Render);
   const SDL_Rect area{fit.Area.Left, fit.Area.Top, fit.Area.Right - fit.Area.Left, fit.Area.Bottom - fit.Area.Top};
   if (Texture != nullptr && area.w > 0 && area.h > 0) SDL_RenderCopy(Render, Texture, nullptr, &area);
 }
 
-void TRendererOutput::Show() {
-  if (!Unchanged) SDL_RenderPresent(Render);
-}
+void TRendererOutput::Show() { SDL_RenderPresent(Render); }

@@ -1,7 +1,6 @@
 #pragma once
 // Frames through an SDL renderer (OpenGL on real hardware): a streaming texture the GPU scales,
-// presented at the vertical blank. Only the rows that changed are uploaded; in a page, a frame
-// that changed nothing is not presented at all.
+// presented at the vertical blank. Only the rows that changed are uploaded.
 #include <atomic>
 #include <vector>
 
@@ -43,6 +42,4 @@ private:
   TPixelTable Palette;                  // 8-bit frames into RGB888
   std::vector<std::uint8_t> Expanded;   // their rows, expanded
   std::atomic<bool> TextureLost{false};
-  TScreenFit ShownFit;      // where the last frame was drawn
-  bool Unchanged = false;   // the last frame was left out, as it showed nothing new
 };

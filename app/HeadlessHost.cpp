@@ -13,12 +13,20 @@
 #include "world/GameSystem.h"
 #include "world/Globals.h"
 
-THeadlessHost::THeadlessHost() {
+THeadlessHost::THeadlessHost(bool flipChain) {
   DirectDrawCreate(Device);
   Device->SetCooperativeLevel(nullptr, CoopExclusiveFullScreen);
   Device->SetDisplayMode(BuiltScreenWidth, BuiltScreenHeight, 16, 0, 0);
-  if (Device->CreateSurface(OffscreenDesc(BuiltScreenWidth, BuiltScreenHeight), BackBuffer) != DD_OK)
+  if (flipChain) {
+    TSurfaceDesc desc;
+    desc.Flags = SdCaps | SdBackBufferCount;
+    desc.Caps = CapsPrimarySurface | CapsFlip | CapsComplex;
+    desc.BackBufferCount = 1;
+    if (Device->CreateSurface(desc, Primary) != DD_OK || Primary->GetAttachedSurface(CapsBackBuffer, BackBuffer) != DD_OK)
+      throw std::runtime_error("no flip chain");
+  } else if (Device->CreateSurface(OffscreenDesc(BuiltScreenWidth, BuiltScreenHeight), BackBuffer) != DD_OK) {
     throw std::runtime_error("no back buffer");
+  }
   SpriteSheets[1] = LoadBitmapSurface(Device, NumberedName("Vuro", 1), 0, 0, true);
   if (!SpriteSheets[1]) throw std::runtime_error("no sprite sheet");
   SpriteSheets[1]->SetColorKey(ColorKeySrcBlt, 0, 0);
@@ -34,11 +42,19 @@ THeadlessHost::~THeadlessHost() {
 }
 
 bool THeadlessHost::CheckResult(HRESULT result) {
-  // No primary here: the back buffer is a plain off-screen surface.
+  // Without a flip chain there is no primary: the back buffer is a plain off-screen surface.
   return CheckDisplayResult(result, [this] {
-    return RestoreLostSurfaces({nullptr, BackBuffer.Get(), SpriteSheets[1].Get(), false},
+    return RestoreLostSurfaces({Primary.Get(), BackBuffer.Get(), SpriteSheets[1].Get(), Primary.Get() != nullptr},
                                [this] { ReloadBitmapSurface(SpriteSheets[1], NumberedName("Vuro", 1)); });
   });
+}
+
+void THeadlessHost::PresentFrame() {
+  if (!Primary) return;
+  HRESULT result;
+  do {
+    result = Primary->Flip(nullptr, 0);
+  } while (!CheckResult(result));
 }
 
 std::vector<std::uint32_t> THeadlessHost::Pixels() {

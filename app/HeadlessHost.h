@@ -10,8 +10,9 @@
 class THeadlessHost : public TWorldHost, private TSoundPort {
  public:
   // A full-screen display of the built screen size at 16 bits (5-6-5) with the embedded sprite
-  // sheet.
-  THeadlessHost();
+  // sheet; the back buffer a plain surface, or with `flipChain` the primary's, each frame flipped.
+  THeadlessHost() : THeadlessHost(false) {}
+  explicit THeadlessHost(bool flipChain);
   ~THeadlessHost() override;
   THeadlessHost(const THeadlessHost&) = delete;
   THeadlessHost& operator=(const THeadlessHost&) = delete;
@@ -19,12 +20,13 @@ class THeadlessHost : public TWorldHost, private TSoundPort {
   TSoundPort& SoundPort() override { return *this; }
   void Close() override {}
   bool CheckResult(HRESULT result) override;
-  void PresentFrame() override {}
+  void PresentFrame() override;
 
   // The back buffer as 0xRRGGBBAA pixels, row by row from the top.
   std::vector<std::uint32_t> Pixels();
 
   TRef<TDirectDraw> Device;
+  TRef<TSurface> Primary;  // only with a flip chain
 
  private:
   void SetPan(std::int32_t, std::int32_t) override {}

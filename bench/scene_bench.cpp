@@ -15,15 +15,23 @@
 #include "WrittenRuns.h"
 
 namespace {
+// The heights of the benchmarks' worlds: as the map file has them, every cell at the top, or
+// the top and the ground in a checkerboard.
+enum class THeights { Shipped, AllNine, Checkerboard };
+
 // The shipped world, every cell explored, persons placed by the map file.
 struct TBenchWorld {
-  TBenchWorld() {
+  explicit TBenchWorld(THeights heights = THeights::Shipped) {
     KeyTableReset();
     RandSeed();
     CreateWorld(VELMORA_SOURCE_DIR "/resources/Map.Dat");
     TMap& map = *GameSystem->Map;
     for (int y = 0; y < MapSize; ++y)
-      for (int x = 0; x < MapSize; ++x) map.SetCell(Explored, x, y, 1);
+      for (int x = 0; x < MapSize; ++x) {
+        map.SetCell(Explored, x, y, 1);
+        if (heights != THeights::Shipped)
+          map.SetCell(Height, x, y, heights == THeights::AllNine || (x + y) % 2 == 0 ? iso::MaxHeight : 0);
+      }
     map.ClearLight();
     for (int n = 1; n <= 3; ++n) map.LightArea(GameSystem->Persons[n]->X, GameSystem->Persons[n]->Y, 7);
   }
@@ -72,6 +80,21 @@ void BM_DrawScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawScene)->Unit(benchmark::kMicrosecond);
+
+// The same on worlds as tall as the map goes (map:1 every cell at the top, map:2 a checkerboard
+// of the top and the ground, where every column stands beside open ground), and on the shipped
+// one (map:0); with the tiles the columns in front cover left out (hide:1) or all painted.
+void BM_DrawSceneOfHeights(benchmark::State& state) {
+  THeadlessHost host;
+  const THeights heights[] = {THeights::Shipped, THeights::AllNine, THeights::Checkerboard};
+  TBenchWorld world(heights[state.range(0)]);
+  GameSystem->HideCoveredTiles = state.range(1) != 0;
+  for (auto _ : state) {
+    GameSystem->DrawFreshScene();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawSceneOfHeights)->ArgNames({"map", "hide"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // Every rectangle the scene's own walk writes, cut to the screen as the blitters cut it, with
 // where on the sheet its pixels come from.

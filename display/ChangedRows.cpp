@@ -31,7 +31,8 @@ std::size_t EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
 
 std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
                                            std::uint32_t height, const TPixelFormat& format,
-                                           const TPaletteEntry* palette, std::int32_t joinGap) {
+                                           const TPaletteEntry* palette, const std::vector<TRect>* changed,
+                                           std::int32_t joinGap) {
   const std::size_t rowBytes = std::size_t{width} * static_cast<std::size_t>(BytesPerPixelOf(format));
   const bool paletted = IsPaletted(format);
   bool all = !Known || width != Width || height != Height || !(format == Format);
@@ -50,11 +51,20 @@ std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int3
 
   std::vector<TRowRun> runs;
   const auto rows = static_cast<std::int32_t>(height);
+  const bool told = !all && changed != nullptr;
+  if (told) {
+    RowsToLook.assign(height, 0);
+    for (const TRect& r : *changed) {
+      const std::int32_t top = std::max(r.Top, 0), bottom = std::min(r.Bottom, rows);
+      if (r.Left < r.Right && top < bottom) std::fill(RowsToLook.begin() + top, RowsToLook.begin() + bottom, 1);
+    }
+  }
   const std::size_t bytes = std::max(BytesPerPixelOf(format), 1);
   for (std::int32_t y = 0; y < rows; ++y) {
     const std::uint8_t* row = pixels + std::ptrdiff_t{y} * pitch;
     std::uint8_t* last = Last.data() + rowBytes * static_cast<std::size_t>(y);
     std::size_t left = 0, right = rowBytes;
+    if (told && RowsToLook[static_cast<std::size_t>(y)] == 0) continue;
     if (!all) {
       if (std::memcmp(row, last, rowBytes) == 0) continue;
       left = FirstDifference(row, last, rowBytes);

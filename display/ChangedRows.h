@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/PixelFormat.h"
+#include "platform/Types.h"
 
 // Rows [First, End) of a frame, changed in columns [Left, Right) at most.
 struct TRowRun {
@@ -18,14 +19,16 @@ public:
   // The runs of changed rows, top to bottom, runs closer than joinGap rows merged (each run is
   // a rectangle to send: a few big ones cost less than many thin ones), each with the columns
   // its rows changed in. A frame of another size or format, or a changed palette, changes every
-  // pixel. Remembers the frame.
+  // pixel. Only rows that `changed` (when given) reaches are looked at: the others are taken to be
+  // as they were. Remembers the frame.
   std::vector<TRowRun> Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
                                std::uint32_t height, const TPixelFormat& format, const TPaletteEntry* palette,
-                               std::int32_t joinGap = 8);
+                               const std::vector<TRect>* changed = nullptr, std::int32_t joinGap = 8);
   void Forget() { Known = false; }
 
 private:
   std::vector<std::uint8_t> Last;
+  std::vector<std::uint8_t> RowsToLook;
   std::vector<TPaletteEntry> LastPalette;
   std::uint32_t Width = 0, Height = 0;
   TPixelFormat Format;

@@ -68,6 +68,7 @@ constexpr std::uint32_t BltFastNoColorKey = 0x0;
 constexpr std::uint32_t BltFastSrcColorKey = 0x1;
 constexpr std::uint32_t BltFastWait = 0x10;
 constexpr std::uint32_t LockWait = 0x1;
+constexpr std::uint32_t LockReadOnly = 0x10;  // the caller only reads: nothing changes
 constexpr std::uint32_t FlipWait = 0x1;  // pace to the vertical blank
 constexpr std::uint32_t WaitVbBlockBegin = 0x1;
 constexpr std::uint32_t ColorKeyColorSpace = 0x1;  // low..high is a range
@@ -135,7 +136,8 @@ public:
   // surface; a source rectangle outside the source or empty is DDERR_INVALIDRECT.
   HRESULT BltFast(std::int32_t x, std::int32_t y, TSurface* source, const TRect* sourceRect,
                   std::uint32_t flags);
-  // rect must be nullptr (the whole surface). Fills Surface, Pitch, Width, Height, PixelFormat.
+  // rect: nullptr (the whole surface) or the part to reach, Surface then its top-left pixel.
+  // Fills Surface, Pitch, Width, Height, PixelFormat.
   HRESULT Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t flags, void* event = nullptr);
   // surfaceOrRect: the locked address (or nullptr).
   HRESULT Unlock(void* surfaceOrRect);
@@ -159,6 +161,12 @@ public:
   std::uint64_t ChangeStamp() const { return Changed; }
   // The stamp of its last loss; 0 while it was never lost.
   std::uint64_t LossStamp() const { return LostAt; }
+  // A stamp of the pixels themselves: renewed with the change stamp, but carried along with
+  // them when a flip swaps the memories. A surface showing a stamp it had before holds the very
+  // pixels it held then.
+  std::uint64_t ContentStamp() const { return Content; }
+  // Copies from it skip exactly its pixels whose colour bits are all 0.
+  bool KeyedOnBlack() const { return HasColorKey && KeyLow == 0 && KeyHigh == 0; }
 
 private:
   friend class TDirectDraw;
@@ -170,11 +178,37 @@ private:
   // Whether a blit from source onto this surface is skipped: nothing to put on the screen.
   bool SkipsCopyFrom(const TSurface& source) const { return IsPrimary() && source.Undrawn; }
   void Touch();  // a new change stamp
-  // Written to: something to show again, and a new change stamp.
-  void Drawn() {
-    Undrawn = false;
-    Touch();
-  }
+  // Shown last and not written since: these pixels are what the screen shows.
+  bool ShowsTheScreen() const { return !Damage.All && Damage.Rects.empty(); }
+  // Written to, there or anywhere: something to show again, and a new change stamp.
+  void Drawn(const TRect& where);
+  void Drawn();
+  // What this memory's pixels changed since it was last shown, in rectangles; past a few dozen,
+  // or after a loss, anything may have.
+  struct TDamage {
+    static constexpr std::size_t Most = 48;
+    std::vector<TRect> Rects;
+    bool All = true;
+    // All by a write over everything (a lock of it whole, a loss), not by catching up with the
+    // screen: such a frame differs nearly everywhere, and is not worth telling apart.
+    bool Written = true;
+    void Everything(bool written) {
+      All = true;
+      Written = Written || written;
+      Rects.clear();
+    }
+    void Add(const TRect& r) {
+      if (All) return;
+      // A picture replayed into a place just filled adds nothing.
+      for (const TRect& in : Rects)
+        if (in.Left <= r.Left && in.Top <= r.Top && r.Right <= in.Right && r.Bottom <= in.Bottom) return;
+      if (Rects.size() == Most) {
+        Everything(false);
+        return;
+      }
+      Rects.push_back(r);
+    }
+  };
   std::uint8_t* PixelAt(std::int32_t x, std::int32_t y) {
     return Memory.data() + static_cast<std::ptrdiff_t>(y) * Pitch + static_cast<std::ptrdiff_t>(x) * BytesPerPixelOf(Format);
   }
@@ -191,6 +225,8 @@ private:
   bool Locked = false;
   bool DcOut = false;
   std::uint64_t Changed = 0, LostAt = 0;
+  std::uint64_t Content = 0;  // belongs to Memory, as Undrawn does
+  TDamage Damage;             // and so does this
   bool HasColorKey = false;
   std::uint32_t KeyLow = 0, KeyHigh = 0;
   TRef<TSurface> BackBuffer;  // flip chain of a full-screen primary

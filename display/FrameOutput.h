@@ -3,6 +3,7 @@
 // renderer (OpenGL where the driver is real hardware). The presenter owns one of them.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/PixelFormat.h"
 #include "platform/ScreenFit.h"
@@ -13,6 +14,8 @@ struct TFrame {
   std::uint32_t Width = 0, Height = 0;
   TPixelFormat Format;
   const TPaletteEntry* Palette = nullptr;  // 8-bit frames: the 256 entries, or none for a 3-3-2 ramp
+  // Where it may differ from the frame before, or nullptr: anywhere.
+  const std::vector<TRect>* Changed = nullptr;
 };
 
 class TFrameOutput {

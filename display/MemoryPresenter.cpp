@@ -21,8 +21,11 @@ bool TMemoryPresenter::SetDisplayMode(std::uint32_t, std::uint32_t, const TPixel
 void TMemoryPresenter::RestoreDisplayMode() { InDisplayMode = false; }
 
 void TMemoryPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
-                               const TPixelFormat& format, const TPaletteEntry*, bool waitForVerticalBlank) {
+                               const TPixelFormat& format, const TPaletteEntry*, bool waitForVerticalBlank,
+                               const std::vector<TRect>* changed) {
   ++Presents;
+  ChangedKnown = changed != nullptr;
+  Changed = changed != nullptr ? *changed : std::vector<TRect>{};
   if (waitForVerticalBlank) ++VerticalBlanks;
   FrameWidth = width;
   FrameHeight = height;

@@ -17,7 +17,8 @@ public:
   void RestoreDisplayMode() override;
   TRect ClientArea() const override { return Client; }
   void Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
-               const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) override;
+               const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank,
+               const std::vector<TRect>* changed) override;
   void WaitVerticalBlank() override { ++VerticalBlanks; }
   bool TakeDeviceLost() override;
   void ScreenChanged() override { ++ScreenChanges; }
@@ -36,6 +37,9 @@ public:
   std::uint32_t FrameWidth = 0, FrameHeight = 0;
   TPixelFormat FrameFormat;
   std::vector<std::uint8_t> Frame;
+  // Where the last frame said it may differ from the one before, when it said.
+  bool ChangedKnown = false;
+  std::vector<TRect> Changed;
   bool InDisplayMode = false;
 
 private:

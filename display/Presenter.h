@@ -2,6 +2,7 @@
 // The back end that shows the primary surface. TSdlPresenter is the real one; a device made
 // without one uses TMemoryPresenter (everything in memory, for tests and tools).
 #include <cstdint>
+#include <vector>
 
 #include "display/PixelFormat.h"
 #include "platform/Types.h"
@@ -24,10 +25,13 @@ public:
   // Window mode: where the window's client area lies, in screen coordinates.
   virtual TRect ClientArea() const = 0;
 
-  // Shows a frame. palette is the 256 entries for 8-bit pixels, else nullptr.
+  // Shows a frame. palette is the 256 entries for 8-bit pixels, else nullptr. changed, when
+  // given, holds every place where the frame may differ from the one shown before; elsewhere
+  // its pixels are those.
   // waitForVerticalBlank paces the call to the display's refresh (or to a 60 Hz timer).
   virtual void Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
-                       const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) = 0;
+                       const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank,
+                       const std::vector<TRect>* changed) = 0;
   // Returns at the start of the next vertical blank (or 60 Hz timer tick).
   virtual void WaitVerticalBlank() = 0;
   // True once after the back end lost its textures or device; the device then loses every surface.

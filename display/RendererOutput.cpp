@@ -84,9 +84,12 @@ void TRendererOutput::Upload(const TFrame& frame, const TRowRun& rows) {
 
 void TRendererOutput::Draw(const TFrame& frame, const TScreenFit& fit) {
   if (EnsureTexture(frame)) {
-    const TRowRun rows = Span(
-        Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format, frame.Palette));
+    const TRowRun rows = Span(Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format,
+                                              frame.Palette, frame.Changed));
     if (rows.End > rows.First) Upload(frame, rows);
+  } else {
+    // Not uploaded: the next frame need not say again what this one changed.
+    Changes.Forget();
   }
   SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
   SDL_RenderClear(Render);

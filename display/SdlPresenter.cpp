@@ -211,7 +211,8 @@ std::string TSdlPresenter::Announcement() const {
 }
 
 void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
-                            const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) {
+                            const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank,
+                            const std::vector<TRect>* changed) {
   Refit(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
   if (!Announced) {
     Announced = true;
@@ -219,7 +220,8 @@ void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_
     if (line != LastAnnouncement) std::fprintf(stderr, "%s\n", line.c_str());
     LastAnnouncement = std::move(line);
   }
-  Output->Draw(TFrame{static_cast<const std::uint8_t*>(pixels), pitch, width, height, format, palette}, Placement);
+  Output->Draw(TFrame{static_cast<const std::uint8_t*>(pixels), pitch, width, height, format, palette, changed},
+               Placement);
   if (waitForVerticalBlank && !RealVsync) WaitForTimerTick();
   Output->Show();
   PresentedSinceWait = true;

@@ -37,7 +37,8 @@ public:
   void RestoreDisplayMode() override;
   TRect ClientArea() const override;
   void Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
-               const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank) override;
+               const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank,
+               const std::vector<TRect>* changed) override;
   void WaitVerticalBlank() override;
   bool TakeDeviceLost() override;
   void ScreenChanged() override;

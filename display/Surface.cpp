@@ -6,6 +6,34 @@
 
 namespace {
 
+// The rows where two memories of one layout differ, among those the rectangles reach (all with
+// none), runs of them as rectangles across the width.
+std::vector<TRect> RowsThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                                  std::int32_t pitch, std::uint32_t width, std::uint32_t height, int bytesPerPixel,
+                                  const std::vector<TRect>* within) {
+  std::vector<std::uint8_t> look(height, within == nullptr ? 1 : 0);
+  if (within != nullptr)
+    for (const TRect& r : *within) {
+      const auto top = static_cast<std::uint32_t>(std::clamp<std::int64_t>(r.Top, 0, height));
+      const auto bottom = static_cast<std::uint32_t>(std::clamp<std::int64_t>(r.Bottom, 0, height));
+      if (r.Left < r.Right) std::fill(look.begin() + top, look.begin() + std::max(top, bottom), 1);
+    }
+  std::vector<TRect> rows;
+  const std::size_t rowBytes = std::size_t{width} * static_cast<std::size_t>(bytesPerPixel);
+  const auto w = static_cast<std::int32_t>(width);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (look[y] == 0) continue;
+    const std::size_t at = std::size_t{y} * static_cast<std::size_t>(pitch);
+    if (std::memcmp(a.data() + at, b.data() + at, rowBytes) == 0) continue;
+    const auto row = static_cast<std::int32_t>(y);
+    if (!rows.empty() && rows.back().Bottom == row)
+      rows.back().Bottom = row + 1;
+    else
+      rows.push_back({0, row, w, row + 1});
+  }
+  return rows;
+}
+
 std::int32_t RowPitch(std::uint32_t width, const TPixelFormat& format) {
   const std::uint32_t bytes = width * static_cast<std::uint32_t>(BytesPerPixelOf(format));
   return static_cast<std::int32_t>((bytes + 3) & ~3u);
@@ -39,13 +67,50 @@ void TSurface::Show(bool waitForVerticalBlank) {
   // The filler of a loss never reaches the screen; what was shown before stays.
   if (Undrawn) return;
   const TPaletteEntry* entries = IsPaletted(Format) && Palette ? Palette->Entries() : nullptr;
-  Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank);
+  // Where this frame may differ from the one on the screen. When the flip chain's other memory
+  // still holds that frame untouched, the two tell exactly, so that what the other memory must
+  // catch up on does not pile up frame after frame; a frame written whole is not worth it.
+  std::vector<TRect> differing;
+  const std::vector<TRect>* changed = Damage.All ? nullptr : &Damage.Rects;
+  if (!(Damage.All && Damage.Written) && BackBuffer && BackBuffer->ShowsTheScreen()) {
+    differing = RowsThatDiffer(Memory, BackBuffer->Memory, Pitch, Width, Height, BytesPerPixelOf(Format), changed);
+    changed = &differing;
+  }
+  Device->Screen->Present(Memory.data(), Pitch, Width, Height, Format, entries, waitForVerticalBlank, changed);
+  // The flip chain's other memory is now behind the screen by what this frame changed too.
+  if (BackBuffer) {
+    TDamage& other = BackBuffer->Damage;
+    if (changed == nullptr) {
+      other.Everything(false);
+    } else {
+      for (const TRect& r : *changed) other.Add(r);
+    }
+  }
+  Damage.All = false;
+  Damage.Written = false;
+  Damage.Rects.clear();
 }
 
-void TSurface::Touch() { Changed = ++Device->Clock; }
+void TSurface::Drawn(const TRect& where) {
+  Undrawn = false;
+  Touch();
+  Damage.Add(where);
+}
+
+void TSurface::Drawn() {
+  Undrawn = false;
+  Touch();
+  Damage.Everything(true);
+}
+
+void TSurface::Touch() {
+  Changed = ++Device->Clock;
+  Content = Changed;
+}
 
 void TSurface::Lose() {
   Touch();
+  Damage.Everything(true);
   LostAt = Changed;
   Lost = true;
   Undrawn = true;
@@ -58,6 +123,7 @@ void TSurface::Lose() {
 HRESULT TSurface::Restore() {
   if (BackBuffer) BackBuffer->Restore();
   Touch();
+  Damage.Everything(true);
   Lost = false;
   return DD_OK;
 }
@@ -78,13 +144,17 @@ HRESULT TSurface::Flip(TSurface* target, std::uint32_t flags) {
   if (HRESULT result = BackBuffer->CheckUsable(); result != DD_OK) return result;
   Memory.swap(BackBuffer->Memory);
   std::swap(Undrawn, BackBuffer->Undrawn);
+  std::swap(Damage, BackBuffer->Damage);
+  const std::uint64_t front = Content, back = BackBuffer->Content;
   Touch();
   BackBuffer->Touch();
+  Content = back;
+  BackBuffer->Content = front;
   Show((flags & FlipWait) != 0);
   return DD_OK;
 }
 
-HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, void*) {
+HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t flags, void*) {
   if (HRESULT result = CheckUsable(); result != DD_OK) return result;
   std::uint8_t* first = Memory.data();
   if (rect != nullptr) {
@@ -97,7 +167,13 @@ HRESULT TSurface::Lock(const TRect* rect, TSurfaceDesc& desc, std::uint32_t, voi
   desc.Flags |= SdSurface;
   desc.Surface = first;
   Locked = true;
-  Drawn();  // the caller may write anything
+  // The caller may write anything it reached.
+  if ((flags & LockReadOnly) == 0) {
+    if (rect != nullptr)
+      Drawn(*rect);
+    else
+      Drawn();
+  }
   return DD_OK;
 }
 

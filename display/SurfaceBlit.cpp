@@ -89,7 +89,7 @@ HRESULT TSurface::Blt(const TRect* dest, TSurface* source, const TRect* sourceRe
     if (!nothingVisible) {
       FillPixels(TPixelSpan{PixelAt(visible.Left, visible.Top), Pitch}, visible.Right - visible.Left,
                  visible.Bottom - visible.Top, bpp, fx->FillColor);
-      Drawn();
+      Drawn(visible);
     }
     if (IsPrimary()) Show(false);
     return DD_OK;
@@ -104,7 +104,7 @@ HRESULT TSurface::Blt(const TRect* dest, TSurface* source, const TRect* sourceRe
   if (SkipsCopyFrom(*source)) return DD_OK;
 
   if (!nothingVisible) {
-    Drawn();
+    Drawn(visible);
     const bool keyed = (flags & BltKeySrc) != 0 && source->HasColorKey;
     const std::uint32_t keyMask = KeyMaskOf(source->Format);
     const int width = visible.Right - visible.Left, height = visible.Bottom - visible.Top;
@@ -158,7 +158,7 @@ HRESULT TSurface::BltFast(std::int32_t x, std::int32_t y, TSurface* source, cons
 
   TCopyArea area = ClipCopy(x, y, from, Width, Height, source->Width, source->Height);
   if (area.Empty()) return DD_OK;
-  Drawn();
+  Drawn({area.X, area.Y, area.X + area.Width, area.Y + area.Height});
 
   const int bpp = BytesPerPixelOf(Format);
   if ((flags & BltFastSrcColorKey) != 0 && source->HasColorKey) {

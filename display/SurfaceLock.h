@@ -1,6 +1,6 @@
 #pragma once
-// A whole surface locked for as long as the guard lives, so that every way out (an early return,
-// an exception) gives the lock back.
+// A surface (or a part of it) locked for as long as the guard lives, so that every way out (an
+// early return, an exception) gives the lock back.
 #include "display/DirectDraw.h"
 
 class TSurfaceLock {
@@ -8,10 +8,13 @@ public:
   // One try, waiting until the lock is possible.
   explicit TSurfaceLock(TSurface& surface) : TSurfaceLock(surface, [](HRESULT) { return true; }) {}
   // Tries again until stop(result) says so: the caller may restore a lost surface in between.
+  // With a rectangle only that part is reached (Desc().Surface is its top-left pixel); with
+  // LockReadOnly among the flags the surface counts as unchanged.
   template <class Stop>
-  TSurfaceLock(TSurface& surface, Stop stop) : FSurface(surface) {
+  TSurfaceLock(TSurface& surface, Stop stop, const TRect* part = nullptr, std::uint32_t flags = LockWait)
+      : FSurface(surface) {
     do {
-      FResult = surface.Lock(nullptr, FDesc, LockWait);
+      FResult = surface.Lock(part, FDesc, flags);
     } while (!stop(FResult));
     FHeld = FResult == DD_OK;
   }

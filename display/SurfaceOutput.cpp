@@ -72,28 +72,31 @@ void TSurfaceOutput::DrawRun(const TFrame& frame, SDL_Surface* surface, const TR
 }
 
 void TSurfaceOutput::Draw(const TFrame& frame, const TScreenFit& fit) {
+  // A frame not drawn leaves what it changed unshown, and the next one need not say so again:
+  // everything, then.
+  const auto skip = [this] { Everything = true; };
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
-  if (surface == nullptr) return;
+  if (surface == nullptr) return skip();
   // The fit is the frame's own size; a frame that does not fill it, or an area off the
   // surface, is not drawn.
   if (fit.GameWidth != static_cast<std::int32_t>(frame.Width) ||
       fit.GameHeight != static_cast<std::int32_t>(frame.Height) || fit.Area.Left < 0 || fit.Area.Top < 0 ||
       fit.Area.Right > surface->w || fit.Area.Bottom > surface->h)
-    return;
+    return skip();
   if (!(fit == DrawnFit)) Everything = true;
-  if (!PrepareTable(frame, surface->format->format)) return;
+  if (!PrepareTable(frame, surface->format->format)) return skip();
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  if (SDL_MUSTLOCK(surface) && !locked) return skip();
   const bool everything = Everything.exchange(false);
   if (everything) {
     DrawnFit = fit;
     Map = TScaleMap(fit);
     Changes.Forget();
     Pending.clear();
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  if (SDL_MUSTLOCK(surface) && !locked) return;
-  if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  for (const TRowRun& run :
-       Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format, frame.Palette))
+  for (const TRowRun& run : Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format,
+                                            frame.Palette, frame.Changed))
     DrawRun(frame, surface, run);
   if (locked) SDL_UnlockSurface(surface);
   if (everything) {

@@ -106,8 +106,8 @@ void TSurfaceOutput::Draw(const TFrame& frame, const TScreenFit& fit) {
     Pending.clear();
     Converted.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * CanvasBytes, 0);
   }
-  for (const TRowRun& run :
-       Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format, frame.Palette))
+  for (const TRowRun& run : Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format,
+                                            frame.Palette, frame.Changed))
     DrawRun(frame, nullptr, run);
 }
 

@@ -16,6 +16,8 @@ namespace {
 struct _XDisplay;
 using TIoErrorHandler = int (*)(_XDisplay*);
 using TSetIoErrorHandler = TIoErrorHandler (*)(TIoErrorHandler);
+using TErrorHandler = int (*)(_XDisplay*, void*);
+using TSetErrorHandler = TErrorHandler (*)(TErrorHandler);
 
 // Made before it is needed: when the display goes, nothing more is asked of anyone.
 struct TLastWords {
@@ -49,13 +51,21 @@ void ExitWhileRunning() {
   ::_exit(ExitError);
 }
 
-void HookXlib() {
+// Xlib's own handler ends the program at any refused request, such as one that names a window
+// closed a moment before (a box the window manager closed): nothing the game asks of X is worth
+// that. SDL sets handlers of its own around the requests whose refusal it checks.
+int RequestRefused(_XDisplay*, void*) { return 0; }
+
+void HookXlib(bool ioErrors) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   // SDL loads Xlib itself; the game asks for the copy already in the process, never another.
   void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (xlib == nullptr) return;
-  if (auto set = reinterpret_cast<TSetIoErrorHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) set(&DisplayGone);
+  if (auto set = reinterpret_cast<TSetErrorHandler>(::dlsym(xlib, "XSetErrorHandler"))) set(&RequestRefused);
+  if (auto set = reinterpret_cast<TSetIoErrorHandler>(::dlsym(xlib, "XSetIOErrorHandler"));
+      set != nullptr && ioErrors)
+    set(&DisplayGone);
   // Xlib stays loaded while SDL uses it; this only drops the count the look-up took.
   ::dlclose(xlib);
 }
@@ -69,5 +79,7 @@ void EndWhenTheDisplayGoes() {
                 Text("a library ended the program while the game ran"));
   static bool once = false;
   if (!once && std::atexit(&ExitWhileRunning) == 0) once = true;
-  HookXlib();
+  HookXlib(true);
 }
+
+void KeepRefusedRequestsHarmless() { HookXlib(false); }

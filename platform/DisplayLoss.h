@@ -6,3 +6,7 @@
 
 // After the video subsystem is up.
 void EndWhenTheDisplayGoes();
+
+// A request X refuses (one naming a window closed a moment before) is no reason to end: for the
+// message box, shown also where the game's own set-up has not run. After the video is up.
+void KeepRefusedRequestsHarmless();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/DisplayLoss.h"
 #include "platform/MessageBoxWindow.h"
 #include "platform/WindowClass.h"
 
@@ -22,6 +23,7 @@ class TVideoForBox {
       ClaimWindowClass();
       Ready = Started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
+    if (Ready) KeepRefusedRequestsHarmless();
   }
   ~TVideoForBox() {
     if (Started) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -16,7 +16,7 @@ struct TFrame16 {
 };
 
 std::vector<TRowRun> Compare(TChangedRows& changes, const TFrame16& f, std::int32_t joinGap = 8) {
-  return changes.Compare(f.Bytes.data(), TFrame16::Pitch, 4, 24, Rgb565Format, nullptr, joinGap);
+  return changes.Compare(f.Bytes.data(), TFrame16::Pitch, 4, 24, Rgb565Format, nullptr, nullptr, joinGap);
 }
 
 TEST(ChangedRows, OnlyRowsThatDifferFromTheLastFrame) {
@@ -94,6 +94,26 @@ TEST(ChangedRows, AnotherSizeFormatOrPaletteOrForgettingChangesEveryRow) {
             (std::vector<TRowRun>{{0, 3, 0, 8}}));
   EXPECT_EQ(changes.Compare(indices.data(), 8, 8, 3, Palette8Format, nullptr), (std::vector<TRowRun>{{0, 3, 0, 8}}))
       << "no palette is another palette";
+}
+
+// Told where the frame may have changed, only those rows are looked at; a frame that must be
+// compared whole (the first, another size, after Forget) still is.
+TEST(ChangedRows, OnlyTheRowsTheFrameNamesAreLookedAt) {
+  TChangedRows changes;
+  TFrame16 frame;
+  const std::vector<TRect> rows5To9{{1, 5, 2, 10}};
+  const auto told = [&](const std::vector<TRect>& changed) {
+    return changes.Compare(frame.Bytes.data(), TFrame16::Pitch, 4, 24, Rgb565Format, nullptr, &changed);
+  };
+  EXPECT_EQ(told(rows5To9), (std::vector<TRowRun>{{0, 24, 0, 4}})) << "the first frame is all new";
+  frame.Touch(6, 3);
+  frame.Touch(20, 0);
+  EXPECT_EQ(told(rows5To9), (std::vector<TRowRun>{{6, 7, 3, 4}})) << "any column of a named row";
+  EXPECT_EQ(told({{0, -5, 4, 1}, {3, 30, 9, 40}, {2, 21, 2, 30}}), (std::vector<TRowRun>{})) << "cut, empty";
+  EXPECT_EQ(Compare(changes, frame), (std::vector<TRowRun>{{20, 21, 0, 1}})) << "the row never named stayed unseen";
+  frame.Touch(12);
+  changes.Forget();
+  EXPECT_EQ(told(rows5To9), (std::vector<TRowRun>{{0, 24, 0, 4}}));
 }
 
 TEST(ChangedRows, SpanCoversAllRuns) {

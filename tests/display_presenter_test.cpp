@@ -300,7 +300,7 @@ TEST_P(SdlPresentation, SmallerScreenShowsTheWholePictureScaledDownWithReachable
       frame[static_cast<std::size_t>(y) * 640 + x] = 0xF800;
       frame[static_cast<std::size_t>(479 - y) * 640 + 639 - x] = 0x07E0;
     }
-  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
+  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false, nullptr);
   EXPECT_DOUBLE_EQ(screen.Fit().Scale, 0.5);
   EXPECT_GT(ShownAt(screen, 1, 1).r, 200);
   EXPECT_GT(ShownAt(screen, 318, 238).g, 200);
@@ -324,7 +324,7 @@ TEST_P(SdlPresentation, WholeFactorScreensMapEveryPixelOfAGamePixelToIt) {
   TSdlPresenter& screen = Make(false);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
   std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0);
-  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
+  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false, nullptr);
   EXPECT_EQ(screen.Fit().Scale, 2);
   for (const auto& [window, game] : {std::pair{TPoint{1278, 958}, TPoint{639, 479}}, std::pair{TPoint{1279, 959}, TPoint{639, 479}},
                                      std::pair{TPoint{0, 0}, TPoint{0, 0}}, std::pair{TPoint{641, 481}, TPoint{320, 240}}}) {
@@ -347,7 +347,7 @@ TEST_F(SdlWindow, TheWindowSurfaceShowsEachGamePixelAsSdlConvertsIt) {
 
   TSdlPresenter& screen = Make(false, TPresentPath::WindowSurface);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
-  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false);
+  screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false, nullptr);
   EXPECT_EQ(screen.Fit().Area, (TRect{10, 2, 1290, 962}));
   const std::vector<std::uint32_t> shown = Shown(screen, {0, 0, 1302, 965});
   std::size_t wrong = 0;
@@ -381,7 +381,8 @@ TEST_P(SdlPresentation, EveryFrameFormatShows) {
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) std::memcpy(frame.data() + std::ptrdiff_t{y} * pitch + std::ptrdiff_t{x} * bytes, &c.Pixel,
                     static_cast<std::size_t>(bytes));
-    screen.Present(frame.data(), pitch, 640, 480, c.Format, IsPaletted(c.Format) ? palette.data() : nullptr, false);
+    screen.Present(frame.data(), pitch, 640, 480, c.Format, IsPaletted(c.Format) ? palette.data() : nullptr, false,
+                   nullptr);
     const SDL_Color shown = ShownAt(screen, 600, 400);
     EXPECT_GT(shown.g, 190);
     EXPECT_LT(shown.r + shown.b, 60);
@@ -395,7 +396,7 @@ TEST_F(SdlWindow, TheWindowSurfaceRedrawsOnlyWhatChangedUntilExposedOrResized) {
   TSdlPresenter& screen = Make(false, TPresentPath::WindowSurface);
   ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
   std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0x001F);
-  auto present = [&] { screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false); };
+  auto present = [&] { screen.Present(frame.data(), 640 * 2, 640, 480, Rgb565Format, nullptr, false, nullptr); };
   present();
   // Marks on the surface that only a redraw of their pixels would cover.
   auto scribble = [&](int x, int y) {
@@ -434,6 +435,26 @@ TEST_F(SdlWindow, TheWindowSurfaceRedrawsOnlyWhatChangedUntilExposedOrResized) {
     }
   }
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// A frame names where it differs from the one before; when the one before never reached the
+// window (a format it cannot show), that is not where the window differs, and all is drawn.
+TEST_F(SdlWindow, TheWindowSurfaceDrawsWhatTheFrameNamesAndAllAfterAFrameItCouldNotDraw) {
+  SDL_SetWindowSize(Window, 1280, 960);
+  TSdlPresenter& screen = Make(false, TPresentPath::WindowSurface);
+  ASSERT_TRUE(screen.SetDisplayMode(640, 480, Rgb565Format));
+  std::vector<std::uint16_t> frame(std::size_t{640} * 480, 0x001F);
+  const auto present = [&](const TPixelFormat& format, const std::vector<TRect>& changed) {
+    screen.Present(frame.data(), 640 * 2, 640, 480, format, nullptr, false, &changed);
+  };
+  present(Rgb565Format, {});
+  frame[std::size_t{300} * 640 + 5] = 0xF800;  // game pixel (5, 300): window (10..11, 600..601)
+  present(Rgb565Format, {{5, 300, 6, 301}});
+  EXPECT_GT(ShownAt(screen, 11, 601).r, 200) << "the named pixel";
+  frame[std::size_t{300} * 640 + 5] = 0x07E0;
+  present(RgbFormat(32, 0x1, 0x2, 0x4), {{5, 300, 6, 301}});  // no such format: not drawn
+  present(Rgb565Format, {});
+  EXPECT_GT(ShownAt(screen, 11, 601).g, 200) << "what changed before the frame that was not drawn";
 }
 
 // The dummy driver has no OpenGL: the window surface, said so once in a line users can quote.

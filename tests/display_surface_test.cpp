@@ -394,6 +394,74 @@ std::size_t Filler16(const TMemoryPresenter& screen) {
 
 // A back buffer lost and not written since holds nothing: flipping it leaves the screen as it
 // was, and any kind of write onto it makes the next flip show it again.
+// Each frame tells the screen where it may differ from the frame shown before, and every
+// pixel that does differ lies there: what was drawn into the memory, and what changed on the
+// screen since that memory was last shown (a flip chain shows two memories in turn).
+TEST(FlipChain, EachFrameNamesWhereItDiffersFromTheOneShownBefore) {
+  TDevice d = MakeDevice();
+  TRef<TSurface> primary, back;
+  ASSERT_NO_FATAL_FAILURE(MakeFlipChain(d, primary, back));
+  TBltFx fx;
+  const auto fill = [&](const TRect* where, std::uint32_t colour) {
+    fx.FillColor = colour;
+    ASSERT_EQ(back->Blt(where, nullptr, nullptr, BltColorFill, &fx), DD_OK);
+  };
+  const auto names = [&](TRect r) {
+    return std::any_of(d.Screen->Changed.begin(), d.Screen->Changed.end(), [&](const TRect& c) {
+      return c.Left <= r.Left && c.Top <= r.Top && r.Right <= c.Right && r.Bottom <= c.Bottom;
+    });
+  };
+  const TRect red{5, 300, 9, 302};
+  fill(nullptr, 0x001F);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_FALSE(d.Screen->ChangedKnown) << "nothing shown before it";
+  fill(nullptr, 0x001F);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_FALSE(d.Screen->ChangedKnown) << "the other memory never shown";
+  // Behind the screen by everything the last frame might have changed, but not written whole
+  // itself: the other memory, untouched since it was shown, tells exactly.
+  fill(&red, 0xF800);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_TRUE(d.Screen->ChangedKnown);
+  EXPECT_TRUE(names(red));
+  EXPECT_FALSE(names({0, 0, 640, 300})) << "rows that did not change";
+  // Nothing drawn into the memory that comes back, and still the screen changes back there.
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  ASSERT_TRUE(d.Screen->ChangedKnown);
+  EXPECT_TRUE(names(red)) << "the other memory is still blue where the screen was red";
+  EXPECT_EQ(Shown16(*d.Screen, 6, 301), 0x001F);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_TRUE(names(red)) << "and red again";
+  EXPECT_EQ(Shown16(*d.Screen, 6, 301), 0xF800);
+  // Frame after frame a small change somewhere else, each memory also brought up to date with
+  // the frame before (as the kept scene does): what each frame names stays that small, not
+  // everything the frames before it named.
+  const auto dot = [](int frame) { return TRect{frame * 6, 10 + frame * 4, frame * 6 + 2, 11 + frame * 4}; };
+  fill(&red, 0xF800);  // the memory that missed it
+  for (int frame = 0; frame < 100; ++frame) {
+    const TRect before = dot(frame - 1), now = dot(frame);
+    if (frame > 0) fill(&before, 0x07E0);
+    fill(&now, 0x07E0);
+    ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+    ASSERT_TRUE(d.Screen->ChangedKnown) << "frame " << frame;
+    EXPECT_TRUE(names(dot(frame))) << "frame " << frame;
+    EXPECT_EQ(d.Screen->Changed.size(), 1u) << "frame " << frame;
+  }
+  // Locked whole while on the screen: anything may differ when it comes back.
+  PutPixel16(*primary, 100, 100, 0x07E0);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_TRUE(d.Screen->ChangedKnown);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_FALSE(d.Screen->ChangedKnown);
+  EXPECT_EQ(Shown16(*d.Screen, 100, 100), 0x07E0);
+  // Drawn into as the back buffer while the other memory is drawn into on the screen: nothing
+  // tells, and the whole frame is compared.
+  PutPixel16(*back, 200, 200, 0x07E0);
+  PutPixel16(*primary, 201, 200, 0x07E0);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_FALSE(d.Screen->ChangedKnown);
+}
+
 TEST(Loss, ABackBufferWithNothingDrawnSinceTheLossIsNotShown) {
   const std::vector<std::pair<const char*, std::function<HRESULT(TSurface&, TSurface&)>>> writes = {
       {"colour fill", [](TSurface& s, TSurface&) {
@@ -647,6 +715,11 @@ TEST(ChangeStamp, RenewedByEveryWriteAndLeftByReads) {
        }, true, true},
       {"copy from it", [&] { ASSERT_EQ(other->BltFast(0, 0, back.Get(), &part, 0), DD_OK); }, false, true},
       {"a copy clipped away", [&] { ASSERT_EQ(back->BltFast(640, 0, other.Get(), &part, 0), DD_OK); }, false, false},
+      {"a read-only lock", [&] {
+         TSurfaceDesc desc;
+         ASSERT_EQ(back->Lock(nullptr, desc, LockWait | LockReadOnly), DD_OK);
+         back->Unlock(nullptr);
+       }, false, false},
       {"reading its description", [&] {
          TSurfaceDesc desc;
          ASSERT_EQ(back->GetSurfaceDesc(desc), DD_OK);
@@ -661,6 +734,11 @@ TEST(ChangeStamp, RenewedByEveryWriteAndLeftByReads) {
     EXPECT_EQ(other->ChangeStamp() != otherBefore, c.otherChanges);
     EXPECT_EQ(back->LossStamp() != lossBefore, std::string(c.name) == "loss and restore");
   }
+  // The pixels' own stamp goes with them through a flip.
+  const std::uint64_t front = primary->ContentStamp(), behind = back->ContentStamp();
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_EQ(primary->ContentStamp(), behind);
+  EXPECT_EQ(back->ContentStamp(), front);
   // Stamps come from one clock: a surface made later never shows an earlier one's stamp.
   TRef<TSurface> later;
   ASSERT_EQ(d.DirectDraw->CreateSurface(OffscreenDesc(64, 64), later), DD_OK);

@@ -3,6 +3,7 @@
 // headless display with its own back buffer and sheet, so drawing it touches nothing kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "ScriptedSession.h"
 #include "app/HeadlessHost.h"
+#include "display/MemoryPresenter.h"
 #include "display/SurfaceLock.h"
 #include "media/DDUtils.h"
 #include "world/GameFrame.h"
@@ -18,6 +20,7 @@
 
 namespace {
 struct TSessionHost : THeadlessHost {
+  explicit TSessionHost(bool flipChain) : THeadlessHost(flipChain) {}
   void Close() override { ++Closes; }
   int Closes = 0;
 };
@@ -40,7 +43,7 @@ class KeptSceneTest : public ::testing::Test {
     DestroyWorld();
     Main.reset();
     Fresh = std::make_unique<THeadlessHost>();
-    Main = std::make_unique<TSessionHost>();  // made last: Basic is the game's host
+    Main = std::make_unique<TSessionHost>(FlipChain);  // made last: Basic is the game's host
     TScriptedSession::StartWorld(VELMORA_SOURCE_DIR "/resources/Map.Dat");
   }
 
@@ -80,7 +83,8 @@ class KeptSceneTest : public ::testing::Test {
   // The back buffer and the kept copy beside it, each against a fresh scene.
   std::string CompareWithFresh() {
     DrawFresh();
-    const TSurfaceLock kept(*Main->BackBuffer);
+    // Read only: the game's display must see no write of ours.
+    const TSurfaceLock kept(*Main->BackBuffer, [](HRESULT) { return true; }, nullptr, LockWait | LockReadOnly);
     const TSurfaceLock fresh(*Fresh->BackBuffer);
     if (!kept.Locked() || !fresh.Locked()) return "a back buffer cannot be locked";
     const auto rows = [](const TSurfaceLock& lock) {
@@ -101,37 +105,109 @@ class KeptSceneTest : public ::testing::Test {
     return {};
   }
 
-  // GameFrame with the comparison between the scene and what is drawn over it.
+  // GameFrame with the comparison between the scene and what is drawn over it; on a flip chain
+  // also what reached the screen against where the frame said it changed.
   std::string Frame() {
     Game().DrawScene();
     std::string fault = CompareWithFresh();
     FrameOverScene();
     WorldStep();
+    if (FlipChain && fault.empty()) fault = CheckChangedPlaces();
+    return fault;
+  }
+
+  // Every pixel that differs from the frame shown before lies in a place the frame named.
+  std::string CheckChangedPlaces() {
+    const auto& screen = dynamic_cast<const TMemoryPresenter&>(Main->Device->Presenter());
+    std::string fault;
+    const std::size_t rowBytes = std::size_t{ScreenWidth} * BytesPerPixel;
+    if (screen.ChangedKnown && LastShown.size() == screen.Frame.size()) {
+      ++FramesTold;
+      for (std::int32_t y = 0; y < ScreenHeight && fault.empty(); ++y) {
+        const std::size_t row = rowBytes * static_cast<std::size_t>(y);
+        if (std::memcmp(&screen.Frame[row], &LastShown[row], rowBytes) == 0) continue;
+        for (std::int32_t x = 0; x < ScreenWidth; ++x) {
+          const std::size_t at = row + static_cast<std::size_t>(x) * BytesPerPixel;
+          if (std::memcmp(&screen.Frame[at], &LastShown[at], BytesPerPixel) == 0) continue;
+          const bool named = std::any_of(screen.Changed.begin(), screen.Changed.end(), [&](const TRect& r) {
+            return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+          });
+          if (!named) {
+            fault = "pixel " + std::to_string(x) + ", " + std::to_string(y) + " changed where the frame said nothing did";
+            break;
+          }
+        }
+      }
+    }
+    LastShown = screen.Frame;
     return fault;
   }
 
   std::unique_ptr<THeadlessHost> Fresh;
   std::unique_ptr<TSessionHost> Main;
+  // The game's display flips its back buffer with the primary, as full screen does.
+  bool FlipChain = false;
+  std::vector<std::uint8_t> LastShown;
+  int FramesTold = 0;
 };
+
+void PlayTheSession(KeptSceneTest& t, TScriptedSession& session) {
+  for (int frame = 0; frame < TScriptedSession::Frames; ++frame) {
+    session.BetweenFrames(t.Game());
+    const std::string fault = t.Frame();
+    ASSERT_TRUE(fault.empty()) << "frame " << frame << ": " << fault;
+  }
+  const TKeptScene::TCounts& n = t.Game().Kept->Counts;
+  std::printf("kept session: %llu frames afresh, %llu from the kept copy, %llu moved, %llu patched (%llu of them "
+              "over the frame before last); acts: walk %d, scroll %d, raise %d, paint %d, idle %d frames\n",
+              static_cast<unsigned long long>(n.Fresh), static_cast<unsigned long long>(n.FromStore),
+              static_cast<unsigned long long>(n.Moved), static_cast<unsigned long long>(n.Patched),
+              static_cast<unsigned long long>(n.TwoFramesOld), session.ActCounts[0], session.ActCounts[1],
+              session.ActCounts[2], session.ActCounts[3], session.ActCounts[4]);
+}
 
 TEST_F(KeptSceneTest, EveryFrameOfTheScriptedSessionIsAFullRedraw) {
   TScriptedSession session;
-  for (int frame = 0; frame < TScriptedSession::Frames; ++frame) {
-    session.BetweenFrames(Game());
-    const std::string fault = Frame();
-    ASSERT_TRUE(fault.empty()) << "frame " << frame << ": " << fault;
-  }
+  PlayTheSession(*this, session);
   const TKeptScene::TCounts& n = Game().Kept->Counts;
-  std::printf("kept session: %llu frames afresh, %llu from the kept copy, %llu moved, %llu patched; "
-              "acts: walk %d, scroll %d, raise %d, paint %d, idle %d frames\n",
-              static_cast<unsigned long long>(n.Fresh), static_cast<unsigned long long>(n.FromStore),
-              static_cast<unsigned long long>(n.Moved), static_cast<unsigned long long>(n.Patched),
-              session.ActCounts[0], session.ActCounts[1], session.ActCounts[2], session.ActCounts[3],
-              session.ActCounts[4]);
   // Drawn afresh only once, at the start: the rest of the session was really kept.
   EXPECT_EQ(n.Fresh, 1u);
   EXPECT_GT(n.Moved, 100u);
   EXPECT_GT(n.Patched, 5000u);
+  EXPECT_EQ(n.TwoFramesOld, 0u);
+}
+
+// Full screen, each flip hands back the memory shown the frame before last: patched with what
+// changed since, it must still be every pixel of a full redraw.
+TEST_F(KeptSceneTest, EveryFrameOfTheScriptedSessionOnAFlipChainIsAFullRedraw) {
+  FlipChain = true;
+  Restart();
+  TScriptedSession session;
+  PlayTheSession(*this, session);
+  const TKeptScene::TCounts& n = Game().Kept->Counts;
+  EXPECT_EQ(n.Fresh, 1u);
+  EXPECT_GT(n.Moved, 100u);
+  EXPECT_GT(n.TwoFramesOld, 5000u);
+  EXPECT_EQ(n.TwoFramesOld, n.Patched);
+  // Nearly every frame told the screen where it changed.
+  EXPECT_GT(FramesTold, TScriptedSession::Frames * 9 / 10);
+}
+
+// What the screen shows is drawn over while it is shown (the frame-rate text, another
+// program's copy): when that memory comes back as the back buffer it is not trusted.
+TEST_F(KeptSceneTest, AFlipChainsShownFrameDrawnOverIsNotTrusted) {
+  FlipChain = true;
+  Restart();
+  for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(Frame(), "") << "frame " << frame;
+  const TKeptScene::TCounts before = Game().Kept->Counts;
+  ClearSurface(Main->Primary, 0x1234);
+  ASSERT_EQ(Frame(), "");  // the other memory, as it was left
+  ASSERT_EQ(Frame(), "");  // the one drawn over
+  ASSERT_EQ(Frame(), "");
+  const TKeptScene::TCounts& after = Game().Kept->Counts;
+  EXPECT_EQ(after.Fresh, before.Fresh);
+  EXPECT_EQ(after.FromStore - before.FromStore, 1u);
+  EXPECT_EQ(after.TwoFramesOld - before.TwoFramesOld, 2u);
 }
 
 // Between two frames something happens that the kept pixels cannot see; the next frame must

@@ -33,7 +33,7 @@ TBlitKind KindOf(TLook look) {
 
 // The game's placement on the screen; false when nothing of the picture is left, or when the
 // watch (the kept scene) holds the picture back.
-bool Place(const TSystem& system, std::int32_t& x, std::int32_t& y, TRect& rect, bool topLeft, TBlitKind kind,
+[[gnu::always_inline]] inline bool Place(const TSystem& system, std::int32_t& x, std::int32_t& y, TRect& rect, bool topLeft, TBlitKind kind,
            std::int32_t index) {
   const TRect whole = rect;
   system.ClipToScreen(x, y, rect, topLeft);
@@ -49,20 +49,29 @@ void SoftwareBlit(TSystem& system, std::int32_t x, std::int32_t y, std::int32_t 
   if (!Place(system, x, y, rect, topLeft, KindOf(look), index) || rect.Left < 0 || rect.Top < 0) return;
 
   const auto stop = [](HRESULT result) { return Basic->CheckResult(result); };
-  TSurfaceLock sourceLock(*source, stop);
+  TSurfaceLock sourceLock(*source, stop, nullptr, LockWait | LockReadOnly);
   if (!sourceLock.Locked()) return;
-  const TSurfaceLock destLock(*Basic->BackBuffer, stop);
-  if (!destLock.Locked()) return;
   const TSurfaceDesc& src = sourceLock.Desc();
+  TSurfaceDesc whole;
+  for (HRESULT result; (result = Basic->BackBuffer->GetSurfaceDesc(whole)) != DD_OK;)
+    if (stop(result)) return;
+  // Only pixels that lie on both surfaces are touched, and only they are locked: the back
+  // buffer then knows what changed.
+  const TCopyArea area = ClipCopy(x, y, rect, whole.Width, whole.Height, src.Width, src.Height);
+  if (area.Empty()) return;
+  const TRect part{area.X, area.Y, area.X + area.Width, area.Y + area.Height};
+  const TSurfaceLock destLock(*Basic->BackBuffer, stop, &part);
+  if (!destLock.Locked()) return;
   const TSurfaceDesc& dst = destLock.Desc();
   const int bytes = BytesPerPixel;
   const bool sizesMatch = static_cast<int>(src.PixelFormat.RGBBitCount) == 8 * bytes &&
                           static_cast<int>(dst.PixelFormat.RGBBitCount) == 8 * bytes;
-  // Only pixels that lie on both surfaces are touched.
-  const TCopyArea area = ClipCopy(x, y, rect, dst.Width, dst.Height, src.Width, src.Height);
-  if (sizesMatch && !area.Empty()) {
+  if (sizesMatch) {
+    // The row loop places the area from the surface's first pixel.
+    auto* first = static_cast<std::uint8_t*>(dst.Surface) - static_cast<std::ptrdiff_t>(area.Y) * dst.Pitch -
+                  static_cast<std::ptrdiff_t>(area.X) * bytes;
     // Palette indices cannot be darkened: 8-bit falls back to the screen door.
-    CopyPixelsWithLook(TPixelSpan{static_cast<std::uint8_t*>(dst.Surface), dst.Pitch},
+    CopyPixelsWithLook(TPixelSpan{first, dst.Pitch},
                        TConstPixelSpan{static_cast<const std::uint8_t*>(src.Surface), src.Pitch}, area, bytes,
                        bytes == 1 ? TLook::ScreenDoor : look, MasksFor(Basic->PixelFormat, bytes));
   }

@@ -10,6 +10,7 @@
 #include "world/Sprites.h"
 
 class TKeptScene;
+class TColumnCover;
 
 // How a blitter copies a picture: colour-keyed as it is, or in one of the software looks.
 enum class TBlitKind : std::int32_t { Keyed, ScreenDoor, Half, ThreeQuarter };
@@ -65,6 +66,10 @@ class TSystem {
   // Sees the blitters' pictures while set (the kept scene records and replays through it).
   TBlitWatch* Watch = nullptr;
   std::unique_ptr<TKeptScene> Kept;
+  // Terrain tiles wholly painted over by the columns after them are left out (the picture is
+  // the same); off, every tile is painted.
+  bool HideCoveredTiles = true;
+  std::unique_ptr<TColumnCover> Cover;
 
   bool FreeView = false;
   std::int32_t ViewX = 0;

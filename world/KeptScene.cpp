@@ -26,6 +26,22 @@ class TRecordingPainter final : public TBlitPainter {
   TKeptScene& Kept;
 };
 
+// The kept copy's pixels into those places of the back buffer, each locked on its own, so that
+// the back buffer knows what changed; false when a lock fails.
+bool GiveParts(const TSceneStore& kept, const std::vector<TRect>& rects) {
+  for (const TRect& r : rects) {
+    const TRect part{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, kept.Width()), std::min(r.Bottom, kept.Height())};
+    if (part.Left >= part.Right || part.Top >= part.Bottom) continue;
+    const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); }, &part);
+    if (!lock.Locked()) return false;
+    TSurfaceDesc desc = lock.Desc();
+    desc.Surface = static_cast<std::uint8_t*>(desc.Surface) - static_cast<std::ptrdiff_t>(part.Top) * desc.Pitch -
+                   static_cast<std::ptrdiff_t>(part.Left) * BytesPerPixelOf(desc.PixelFormat);
+    kept.Give(desc, {part});
+  }
+  return true;
+}
+
 bool Meets(const TRect& a, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   return x < a.Right && a.Left < x + w && y < a.Bottom && a.Top < y + h;
 }
@@ -89,7 +105,7 @@ bool TKeptScene::Placed(const TPlacedPicture& picture) {
   switch (Mode) {
     case TMode::Off: return true;
     case TMode::Overlay:
-      Overlays.push_back({picture.X, picture.Y, picture.X + picture.Width(), picture.Y + picture.Height()});
+      Shown[0].Overlays.push_back({picture.X, picture.Y, picture.X + picture.Width(), picture.Y + picture.Height()});
       return true;
     case TMode::Record:
     case TMode::RecordAndDraw: break;
@@ -137,7 +153,8 @@ void TKeptScene::DrawWhole(TSystem& g) {
   const std::uint64_t losses = Losses();
   ClearSurface(Basic->BackBuffer, 0);
   Walk(g, TMode::RecordAndDraw);
-  const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
+  const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); }, nullptr,
+                          LockWait | LockReadOnly);
   if (!lock.Locked()) {
     Valid = false;
     return;
@@ -149,10 +166,22 @@ void TKeptScene::DrawWhole(TSystem& g) {
   Finish(g, losses);
 }
 
+void TKeptScene::ForgetShown() {
+  for (TShown& shown : Shown) {
+    shown.Known = false;
+    shown.AllChanged = true;
+  }
+}
+
 void TKeptScene::Draw(TSystem& g) {
   g.Watch = nullptr;
-  const bool overlaid = OverlaysDone;
-  OverlaysDone = false;
+  // Last frame's entry moves down; this frame's starts empty, and stays unknown unless the
+  // frame gets as far as its overlays.
+  std::rotate(Shown.rbegin(), Shown.rbegin() + 1, Shown.rend());
+  Shown[0].Known = false;
+  Shown[0].AllChanged = true;
+  Shown[0].Overlays.clear();
+  Shown[0].Changed.clear();
   if (!Basic || !Basic->BackBuffer || !g.Map) {
     Valid = false;
     return;
@@ -167,7 +196,13 @@ void TKeptScene::Draw(TSystem& g) {
     return;
   }
   const bool storeGood = Valid && key == Key;
-  const bool backGood = storeGood && overlaid && Basic->BackBuffer->ChangeStamp() == BackStamp;
+  const std::uint64_t content = Basic->BackBuffer->ContentStamp();
+  const TShown& last = Shown[1];
+  const TShown& beforeLast = Shown[2];
+  // The back buffer as the last frame left it, or as the frame before left it, with the scene
+  // that changed between the two still to come from the kept copy.
+  const bool backGood = storeGood && last.Known && content == last.Stamp;
+  const bool twoOld = storeGood && !backGood && beforeLast.Known && content == beforeLast.Stamp && !last.AllChanged;
   std::swap(Old, New);
   if (!storeGood) {
     DrawWhole(g);
@@ -183,31 +218,43 @@ void TKeptScene::Draw(TSystem& g) {
   }
   const bool moved = shift != TPoint{};
   if (!moved && backGood)
-    for (const TRect& r : Overlays) Dirty.Mark(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    for (const TRect& r : last.Overlays) Dirty.Mark(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   // Past three quarters of the screen, the whole screen in one piece costs less than its parts,
   // and nothing of the kept copy needs to reach the back buffer first.
   const bool whole = Dirty.MarkedEighths() > 6;
   if (whole) Dirty.MarkAll();
-  {
+  const bool fromTwoOld = !moved && !whole && twoOld;
+  if (moved) Kept.Move(shift);
+  // What the frame before drew over its scene, and what the last frame's scene changed.
+  if (fromTwoOld && !(GiveParts(Kept, beforeLast.Overlays) && GiveParts(Kept, last.Changed))) {
+    Valid = false;
+    return;
+  }
+  if (!fromTwoOld && !whole && (moved || !backGood)) {
     const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
     if (!lock.Locked()) {
       Valid = false;
       return;
     }
-    if (moved) Kept.Move(shift);
-    if (!whole && (moved || !backGood)) Kept.Give(lock.Desc());
+    Kept.GiveAll(lock.Desc());
   }
-  const std::vector<TRect> rects = Dirty.Empty() ? std::vector<TRect>{} : Dirty.Rects();
+  std::vector<TRect> rects = Dirty.Empty() ? std::vector<TRect>{} : Dirty.Rects();
   Repaint(g, rects);
   {
-    const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); });
+    const TSurfaceLock lock(*Basic->BackBuffer, [](HRESULT result) { return Basic->CheckResult(result); }, nullptr,
+                            LockWait | LockReadOnly);
     if (!lock.Locked()) {
       Valid = false;
       return;
     }
     Kept.Take(lock.Desc(), rects);
   }
-  ++(moved ? Counts.Moved : backGood ? Counts.Patched : Counts.FromStore);
+  if (!moved && !whole) {
+    Shown[0].Changed = std::move(rects);
+    Shown[0].AllChanged = false;
+  }
+  if (fromTwoOld) ++Counts.TwoFramesOld;
+  ++(moved ? Counts.Moved : backGood || fromTwoOld ? Counts.Patched : Counts.FromStore);
   Finish(g, losses);
 }
 
@@ -236,15 +283,14 @@ void TKeptScene::Finish(TSystem& g, std::uint64_t lossesBefore) {
   // A loss while painting leaves holes in what was painted.
   if (Losses() != lossesBefore) Valid = false;
   Key = CurrentKey();
-  Overlays.clear();
   Mode = TMode::Overlay;
   g.Watch = this;
 }
 
 void TKeptScene::Overlaid(TSystem& g) {
   if (Mode == TMode::Overlay && g.Watch == this && Basic && Basic->BackBuffer) {
-    BackStamp = Basic->BackBuffer->ChangeStamp();
-    OverlaysDone = true;
+    Shown[0].Stamp = Basic->BackBuffer->ContentStamp();
+    Shown[0].Known = true;
   }
   g.Watch = nullptr;
   Mode = TMode::Off;

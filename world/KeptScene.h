@@ -25,7 +25,10 @@ class TKeptScene final : public TBlitWatch {
   // the next frame can start from the back buffer as it stands.
   void Overlaid(TSystem& g);
   // The next frame draws afresh.
-  void Forget() { Valid = false; }
+  void Forget() {
+    Valid = false;
+    ForgetShown();
+  }
 
   bool Placed(const TPlacedPicture& picture) override;
   // From the recording walk: a cell's turn begins; the see-through pass begins.
@@ -42,7 +45,9 @@ class TKeptScene final : public TBlitWatch {
   // How the frames were made: afresh, from the store (the back buffer was touched), moved with
   // the view, or patched in place.
   struct TCounts {
-    std::uint64_t Fresh = 0, FromStore = 0, Moved = 0, Patched = 0;
+    // Patched also counts the frames patched over a back buffer two frames old, and those once
+    // more in TwoFramesOld.
+    std::uint64_t Fresh = 0, FromStore = 0, Moved = 0, Patched = 0, TwoFramesOld = 0;
   } Counts;
 
  private:
@@ -95,10 +100,19 @@ class TKeptScene final : public TBlitWatch {
   bool Valid = false;
   bool Unkeepable = false;
   TMode Mode = TMode::Off;
-  // The places drawn over the scene since, and the back buffer's stamp once they were done.
-  std::vector<TRect> Overlays;
-  bool OverlaysDone = false;
-  std::uint64_t BackStamp = 0;
+  // What a frame left in the back buffer: its pixels' stamp once everything was drawn over the
+  // scene, the places drawn over it, and where its scene differs from the frame's before.
+  struct TShown {
+    std::uint64_t Stamp = 0;
+    bool Known = false;  // the stamp was taken
+    std::vector<TRect> Overlays;
+    std::vector<TRect> Changed;
+    bool AllChanged = true;
+  };
+  // This frame's, the last frame's and the one's before: a flip chain hands back the memory
+  // shown two frames ago, which then needs only what changed since.
+  std::array<TShown, 3> Shown;
+  void ForgetShown();
   // Old slots by cell relative to the old view cell, filled while a moved view is compared.
   static constexpr std::size_t Span = 128;
   std::vector<std::int32_t> SlotAt = std::vector<std::int32_t>(Span * Span, -1);

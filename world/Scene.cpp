@@ -4,9 +4,10 @@
 #include "world/BlitPainter.h"
 #include "world/GameSystem.h"
 #include "world/Host.h"
+#include "world/ColumnCover.h"
 #include "world/KeptScene.h"
 
-TSystem::TSystem() : Kept(std::make_unique<TKeptScene>()) {}
+TSystem::TSystem() : Kept(std::make_unique<TKeptScene>()), Cover(std::make_unique<TColumnCover>()) {}
 
 TSystem::~TSystem() = default;
 

@@ -6,7 +6,9 @@
 
 #include "platform/Settings.h"
 #include "world/GameSystem.h"
+#include "world/ColumnCover.h"
 #include "world/Globals.h"
+#include "world/Host.h"
 #include "world/ScenePainter.h"
 #include "world/SheetLayout.h"
 
@@ -84,14 +86,65 @@ TLook LookOf(std::uint8_t light, bool water) {
   return light == 0 ? TLook::Half : TLook::ThreeQuarter;
 }
 
-void PaintColumn(TSystem& g, TScenePainter& painter, TPoint cell, TPoint anchor, std::uint8_t light) {
-  const std::uint8_t tile = g.Map->GetCell(Terrain, cell.X, cell.Y);
-  const bool water = tile / sheet::EdgeVariants == WaterKind;
-  const TLook look = LookOf(light, water);
-  const std::int32_t height = g.Map->DrawnHeight(cell.X, cell.Y);
-  // Bottom tile first; water sits one level low.
-  for (std::int32_t k = 0; k <= height; ++k)
-    painter.Terrain(*g.Tiles[tile], {anchor.X, anchor.Y - StepHeight * k + (water ? StepHeight : 0)}, look);
+// A cell of the view as this frame paints it, found before anything is painted, so that a
+// column can be told what the columns in front of it will cover.
+// Left uninitialised until looked at: the view's cells are filled anew every frame.
+struct TViewCell {
+  TPoint Cell, Anchor;
+  std::uint8_t Light, Tile;
+  bool Seen;
+  TLook Look;
+  TColumnCover::TColumn Column;
+};
+
+void LookAt(const TSystem& g, TPoint cell, TPoint anchor, TViewCell& v) {
+  v.Cell = cell;
+  v.Anchor = anchor;
+  v.Light = g.Map->GetCell(Light, cell.X, cell.Y);
+  v.Seen = v.Light != 0 || g.Map->GetCell(Explored, cell.X, cell.Y) != 0;
+  v.Tile = 0;
+  v.Look = TLook::Full;
+  v.Column = TColumnCover::None;
+  if (!v.Seen) return;
+  v.Tile = g.Map->GetCell(Terrain, cell.X, cell.Y);
+  const bool water = v.Tile / sheet::EdgeVariants == WaterKind;
+  v.Look = LookOf(v.Light, water);
+  // Water sits one level low.
+  v.Column.Low = water ? -1 : 0;
+  v.Column.Top = v.Column.Low + g.Map->DrawnHeight(cell.X, cell.Y);
+  v.Column.Group = g.Cover->GroupOf(v.Tile);
+  // At 8 bits a shaded tile is a screen door: it writes only some of its pixels.
+  v.Column.Opaque = v.Look == TLook::Full || BytesPerPixel != 1;
+}
+
+// Room for the larger view's cells.
+using TViewCells = std::array<TViewCell, static_cast<std::size_t>((2 * View800.HalfHeight + 1) * (2 * View800.HalfWidth + 1))>;
+static_assert(View800.HalfHeight >= View640.HalfHeight && View800.HalfWidth >= View640.HalfWidth);
+
+std::size_t CellIndex(std::int32_t row, std::int32_t column, std::int32_t columns) {
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+}
+
+// One of the columns in front, if the view paints it where the cell steps put it.
+const TColumnCover::TColumn& InFront(const TViewCells& cells, std::int32_t row, std::int32_t column,
+                                     std::int32_t rows, std::int32_t columns, const TViewCell& self, TPoint step) {
+  if (row >= rows || column < 0 || column >= columns) return TColumnCover::None;
+  const TViewCell& n = cells[CellIndex(row, column, columns)];
+  if (!n.Seen || n.Anchor.X - self.Anchor.X != step.X || n.Anchor.Y - self.Anchor.Y != step.Y) return TColumnCover::None;
+  return n.Column;
+}
+
+void PaintColumn(TSystem& g, TScenePainter& painter, const TViewCell& v, const TColumnCover::TColumn& downLeft,
+                 const TColumnCover::TColumn& downRight, const TColumnCover::TColumn& down) {
+  const TColumnCover::TColumn& c = v.Column;
+  // A top tile with nothing in front as tall shows its face: no need to ask.
+  const std::int32_t tallest = std::max({downLeft.Top, downRight.Top, down.Top});
+  const bool ask = g.HideCoveredTiles && c.Group >= 0;
+  // Bottom tile first.
+  for (std::int32_t level = c.Low; level <= c.Top; ++level) {
+    if (ask && (level < c.Top || tallest > c.Top) && g.Cover->Hidden(c, level, downLeft, downRight, down)) continue;
+    painter.Terrain(*g.Tiles[v.Tile], {v.Anchor.X, v.Anchor.Y - StepHeight * level}, v.Look);
+  }
 }
 
 struct TDrawn {
@@ -143,14 +196,28 @@ void PaintScene(TSystem& g, TScenePainter& painter) {
   const TSceneView view = PickView(g);
   g.ViewCellX = view.Centre.X;
   g.ViewCellY = view.Centre.Y - view.Extent.HalfHeight;
+  g.Cover->Prepare(Basic ? Basic->SpriteSheets[1].Get() : nullptr, g.Tiles);
+
+  const std::int32_t rows = 2 * view.Extent.HalfHeight + 1, columns = 2 * view.Extent.HalfWidth + 1;
+  TViewCells cells;
+  std::size_t count = 0;
+  ForEachViewCell(view, [&](TPoint cell, TPoint anchor) { LookAt(g, cell, anchor, cells[count++]); });
 
   TDrawList drawn;
-  ForEachViewCell(view, [&](TPoint cell, TPoint anchor) {
-    painter.EnterCell(cell, anchor);
-    const std::uint8_t light = g.Map->GetCell(Light, cell.X, cell.Y);
-    if (light == 0 && g.Map->GetCell(Explored, cell.X, cell.Y) == 0) return;  // never seen
-    PaintColumn(g, painter, cell, anchor, light);
-    if (light != 0) PaintPersonOn(g, view, painter, cell, anchor, drawn);  // dark cells hide persons
-  });
+  for (std::int32_t row = 0; row < rows; ++row) {
+    // Rows alternate between starting half a cell left and not; the row below is offset the
+    // other way.
+    const std::int32_t shifted = (row - view.Extent.HalfHeight) % 2 != 0 ? 0 : -1;
+    for (std::int32_t column = 0; column < columns; ++column) {
+      const TViewCell& v = cells[CellIndex(row, column, columns)];
+      painter.EnterCell(v.Cell, v.Anchor);
+      if (!v.Seen) continue;
+      PaintColumn(g, painter, v,
+                  InFront(cells, row + 1, column + shifted, rows, columns, v, {-HalfCellW, HalfCellH}),
+                  InFront(cells, row + 1, column + shifted + 1, rows, columns, v, {HalfCellW, HalfCellH}),
+                  InFront(cells, row + 2, column, rows, columns, v, {0, 2 * HalfCellH}));
+      if (v.Light != 0) PaintPersonOn(g, view, painter, v.Cell, v.Anchor, drawn);  // dark cells hide persons
+    }
+  }
   PaintSeeThrough(g, painter, drawn);
 }

@@ -41,13 +41,20 @@ void TSceneStore::Row(TByte* ring, std::int32_t y, std::int32_t left, std::int32
   }
 }
 
+namespace {
+// The rectangle cut to a screen of that size; empty ones stay empty.
+TRect CutTo(const TRect& r, std::int32_t width, std::int32_t height) {
+  const TRect cut{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width), std::min(r.Bottom, height)};
+  return cut.Left < cut.Right && cut.Top < cut.Bottom ? cut : TRect{};
+}
+}  // namespace
+
 void TSceneStore::Take(const TSurfaceDesc& back, const std::vector<TRect>& rects) {
-  for (const TRect& r : rects) {
-    const std::int32_t left = std::max(r.Left, 0), right = std::min(r.Right, Columns);
-    const std::int32_t top = std::max(r.Top, 0), bottom = std::min(r.Bottom, Lines);
-    for (std::int32_t y = top; y < bottom && left < right; ++y) {
+  for (const TRect& whole : rects) {
+    const TRect r = CutTo(whole, Columns, Lines);
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
       const std::uint8_t* from = BackRow(back, y);
-      Row(Pixels.data(), y, left, right, [&](std::int32_t x, std::uint8_t* kept, std::int32_t count) {
+      Row(Pixels.data(), y, r.Left, r.Right, [&](std::int32_t x, std::uint8_t* kept, std::int32_t count) {
         std::memcpy(kept, from + static_cast<std::ptrdiff_t>(x) * Bytes,
                     static_cast<std::size_t>(count) * static_cast<std::size_t>(Bytes));
       });
@@ -55,12 +62,16 @@ void TSceneStore::Take(const TSurfaceDesc& back, const std::vector<TRect>& rects
   }
 }
 
-void TSceneStore::Give(const TSurfaceDesc& back) const {
-  for (std::int32_t y = 0; y < Lines; ++y) {
-    std::uint8_t* to = BackRow(back, y);
-    Row(Pixels.data(), y, 0, Columns, [&](std::int32_t x, const std::uint8_t* kept, std::int32_t count) {
-      std::memcpy(to + static_cast<std::ptrdiff_t>(x) * Bytes, kept, static_cast<std::size_t>(count) * static_cast<std::size_t>(Bytes));
-    });
+void TSceneStore::Give(const TSurfaceDesc& back, const std::vector<TRect>& rects) const {
+  for (const TRect& whole : rects) {
+    const TRect r = CutTo(whole, Columns, Lines);
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+      std::uint8_t* to = BackRow(back, y);
+      Row(Pixels.data(), y, r.Left, r.Right, [&](std::int32_t x, const std::uint8_t* kept, std::int32_t count) {
+        std::memcpy(to + static_cast<std::ptrdiff_t>(x) * Bytes, kept,
+                    static_cast<std::size_t>(count) * static_cast<std::size_t>(Bytes));
+      });
+    }
   }
 }
 

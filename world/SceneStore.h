@@ -19,8 +19,9 @@ class TSceneStore {
   // From the locked back buffer, the rectangles (cut to the screen) or everything.
   void Take(const TSurfaceDesc& back, const std::vector<TRect>& rects);
   void TakeAll(const TSurfaceDesc& back) { Take(back, {TRect{0, 0, Columns, Lines}}); }
-  // Everything into the locked back buffer.
-  void Give(const TSurfaceDesc& back) const;
+  // Into the locked back buffer, the rectangles (cut to the screen) or everything.
+  void Give(const TSurfaceDesc& back, const std::vector<TRect>& rects) const;
+  void GiveAll(const TSurfaceDesc& back) const { Give(back, {TRect{0, 0, Columns, Lines}}); }
   // Screen row y, as the back buffer lays it out.
   void ReadRow(std::int32_t y, std::uint8_t* out) const;
 

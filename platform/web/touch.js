@@ -12,44 +12,52 @@ function VelmoraTouch(canvas, width, height) {
 
   let finger = null;  // {id, x, y, startX, startY, timer, pressed}
 
-  function mouse(type, x, y, button, buttons) {
-    canvas.dispatchEvent(new MouseEvent(type, {clientX: x, clientY: y, screenX: x, screenY: y, button, buttons,
+  // SDL learns the buttons from mouse events, which carry whole CSS pixels: on a screen that
+  // shows the game scaled down, some game pixels (the last column and row among them) have no
+  // CSS pixel of their own. So the game pixel the finger means is also told apart
+  // (Module.velmoraPointer, platform/GamePointerWeb.cpp), until a real mouse moves.
+  function mouse(type, [clientX, clientY, gameX, gameY], button, buttons) {
+    canvas.dispatchEvent(new MouseEvent(type, {clientX, clientY, screenX: clientX, screenY: clientY, button, buttons,
                                                bubbles: true, cancelable: true, view: window}));
+    if (window.Module) window.Module.velmoraPointer = [gameX, gameY];
   }
+  canvas.addEventListener('mousemove', (event) => {
+    if (event.isTrusted && window.Module) window.Module.velmoraPointer = null;
+  }, true);
 
-  // The finger's point, pushed onto the game's edge when it is near one; with `inward`, kept a
-  // game pixel inside instead, so that a lifted finger leaves no push behind. Mouse events carry
-  // whole CSS pixels, and SDL maps them to game pixels rounding down and clamps them to the
-  // game's screen: an edge is the box's own border, inside is a whole pixel that maps within.
+  // The finger's point: the CSS pixel for SDL, inside the canvas, and the game pixel. Near an
+  // edge it is pushed onto the game's edge; with `inward`, kept a game pixel inside instead,
+  // so that a lifted finger leaves no push behind.
   function place(x, y, inward) {
     const box = canvas.getBoundingClientRect();
     const axis = (v, low, high, pixels) => {
-      const size = high - low;
-      if (inward) {
-        const first = Math.ceil(size / pixels), last = Math.ceil(size * (pixels - 1) / pixels) - 1;
-        return low + Math.min(Math.max(Math.round(v - low), first), last);
-      }
-      if (v <= low + EdgeReach) return low;
-      if (v >= high - EdgeReach) return high;
-      return Math.round(v);
+      let game = Math.floor((v - low) * pixels / (high - low));
+      if (!inward && v <= low + EdgeReach) game = 0;
+      if (!inward && v >= high - EdgeReach) game = pixels - 1;
+      game = inward ? Math.min(Math.max(game, 1), pixels - 2) : Math.min(Math.max(game, 0), pixels - 1);
+      const client = Math.min(Math.max(Math.round(low + (game + 0.5) * (high - low) / pixels), Math.ceil(low)),
+                              Math.ceil(high) - 1);
+      return [client, game];
     };
-    return [axis(x, box.left, box.right, width), axis(y, box.top, box.bottom, height)];
+    const [clientX, gameX] = axis(x, box.left, box.right, width);
+    const [clientY, gameY] = axis(y, box.top, box.bottom, height);
+    return [clientX, clientY, gameX, gameY];
   }
 
   function click(x, y, button) {
-    const [px, py] = place(x, y, false);
-    mouse('mousemove', px, py, 0, 0);
-    mouse('mousedown', px, py, button, button === 2 ? 2 : 1);
-    setTimeout(() => mouse('mouseup', px, py, button, 0), Held);
+    const at = place(x, y, false);
+    mouse('mousemove', at, 0, 0);
+    mouse('mousedown', at, button, button === 2 ? 2 : 1);
+    setTimeout(() => mouse('mouseup', at, button, 0), Held);
   }
 
   function start(event) {
     const touch = event.changedTouches[0];
     if (finger || !touch) return;
-    const [x, y] = place(touch.clientX, touch.clientY, false);
+    const at = place(touch.clientX, touch.clientY, false);
     finger = {id: touch.identifier, x: touch.clientX, y: touch.clientY, startX: touch.clientX, startY: touch.clientY,
               pressed: false};
-    mouse('mousemove', x, y, 0, 0);
+    mouse('mousemove', at, 0, 0);
     finger.timer = setTimeout(() => {
       if (!finger) return;
       finger.pressed = true;
@@ -63,8 +71,7 @@ function VelmoraTouch(canvas, width, height) {
       finger.x = touch.clientX;
       finger.y = touch.clientY;
       if (Math.hypot(finger.x - finger.startX, finger.y - finger.startY) > Slop) clearTimeout(finger.timer);
-      const [x, y] = place(finger.x, finger.y, false);
-      mouse('mousemove', x, y, 0, 0);
+      mouse('mousemove', place(finger.x, finger.y, false), 0, 0);
     }
   }
 
@@ -76,8 +83,8 @@ function VelmoraTouch(canvas, width, height) {
                   Math.hypot(touch.clientX - finger.startX, touch.clientY - finger.startY) <= Slop;
       if (tap) click(touch.clientX, touch.clientY, 0);
       // No push at the edge outlives the finger.
-      const [x, y] = place(touch.clientX, touch.clientY, true);
-      setTimeout(() => mouse('mousemove', x, y, 0, 0), tap ? 2 * Held : 0);
+      const rest = place(touch.clientX, touch.clientY, true);
+      setTimeout(() => mouse('mousemove', rest, 0, 0), tap ? 2 * Held : 0);
       finger = null;
     }
   }

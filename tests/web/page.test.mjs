@@ -85,6 +85,7 @@ describe('a phone, 390 x 844 with touch', () => {
     assert.deepEqual(buttons.map(({type, button, x, y}) => ({type, button, x, y})),
                      [{type: 'mousedown', button: 0, x: 200, y: 300}, {type: 'mouseup', button: 0, x: 200, y: 300}]);
     assert.ok(buttons[1].at - buttons[0].at >= 50, 'the button was up before the game could see it down');
+    assert.deepEqual(await page.evaluate(() => Module.velmoraPointer), [200, 300]);
     assert.deepEqual(game.errors, []);
   });
 
@@ -106,18 +107,6 @@ describe('a phone, 390 x 844 with touch', () => {
   test('a finger held near an edge scrolls the view; lifted, it leaves the pointer off the edge', async () => {
     const {page} = game;
     const {box} = await placement(page);
-    // Where the game's pointer went, in game pixels, as SDL reads the page's mouse events.
-    await page.evaluate(() => {
-      window.velmoraMoves = [];
-      const canvas = document.getElementById('canvas');
-      canvas.addEventListener('mousemove', (event) => {
-        const r = canvas.getBoundingClientRect();
-        // Rounded down and clamped to the screen, as SDL takes them.
-        const game = (at, size, pixels) => Math.min(Math.max(Math.floor(at * pixels / size), 0), pixels - 1);
-        window.velmoraMoves.push([game(event.clientX - r.left, r.width, canvas.width),
-                                  game(event.clientY - r.top, r.height, canvas.height)]);
-      });
-    });
     await page.evaluate(() => {
       window.velmoraPresses = 0;
       document.getElementById('canvas').addEventListener('mousedown', () => ++window.velmoraPresses);
@@ -129,7 +118,8 @@ describe('a phone, 390 x 844 with touch', () => {
     await page.touchscreen.touchStart(near.x - 60, near.y);
     await page.touchscreen.touchMove(near.x, near.y);
     try {
-      assert.equal((await page.evaluate(() => window.velmoraMoves.at(-1)))[0], Width - 1, 'the finger near the edge is no push');
+      // The game's last column, which on this screen has no CSS pixel of its own.
+      assert.equal((await page.evaluate(() => Module.velmoraPointer))[0], Width - 1, 'the finger near the edge is no push');
       await viewGlides(page, 'the view to scroll');
     } finally {
       await page.touchscreen.touchEnd();
@@ -137,7 +127,7 @@ describe('a phone, 390 x 844 with touch', () => {
     // A push left at the edge would scroll on for ever (the picture cannot tell: beyond the
     // island the view is black); the pointer's last place says it.
     const last = await waitFor('the pointer moved in', 5, () => page.evaluate((w) => {
-      const at = window.velmoraMoves.at(-1);
+      const at = Module.velmoraPointer;
       return at[0] < w - 1 ? at : null;
     }, Width));
     assert.equal(await page.evaluate(() => window.velmoraPresses), 0, 'a button came of the finger held');

@@ -31,3 +31,9 @@ TPoint GamePointer(SDL_Window* window) {
 
 // The canvas fills what the page gives the game; a pointer never seen over it is elsewhere.
 bool PointerOverWindow(SDL_Window* /*window*/) { return PointerSeen() != 0; }
+
+TPoint MotionToGame(SDL_Window* window, TPoint point) {
+  int x = 0, y = 0;
+  if (PagePointer(&x, &y) != 0) return {x, y};
+  return WindowPointToGame(window, point);
+}

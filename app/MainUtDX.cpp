@@ -133,7 +133,7 @@ void TBasic::AppException(const std::exception& error) {
   const bool hooks = FrameHooksOn;
   SetFrameHooks(false);
   if (DirectDraw) DirectDraw->FlipToGDISurface();
-  ShowMessageBox(error.what(), Application.Title);
+  ShowMessageBox(ErrorMessage(error), Application.Title);
   SetFrameHooks(hooks);
   Close();
 }

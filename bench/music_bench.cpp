@@ -1,4 +1,5 @@
-// Start-up cost of the background music: FluidSynth reads the soundfont every time a tune loads.
+// Start-up cost of the background music: FluidSynth reads the soundfont every time a tune loads,
+// and the check walks the whole tune.
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include "media/DirectMusic.h"
 #include "media/MidiCheck.h"
+#include "media/MusicSynth.h"
 #include "media/SoundDevice.h"
 #include "tests/MidiFiles.h"
 
@@ -40,19 +42,19 @@ std::shared_ptr<TSoundDevice> DummyDevice() {
   return TSoundDevice::Open();
 }
 
-// Mix_LoadMUS alone, with the small General MIDI soundfont.
+// The synthesizer's load alone, with the small General MIDI soundfont.
 void BM_LoadTuneTimGM6mb(benchmark::State& state) {
   const auto device = DummyDevice();
   if (!device || !std::filesystem::exists(TimGM6mb)) {
     state.SkipWithError("no audio device or no TimGM6mb soundfont");
     return;
   }
-  const std::string tune = TunePath();
-  Mix_SetSoundFonts(TimGM6mb);
+  std::ifstream in(TunePath(), std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (auto _ : state) {
-    Mix_Music* music = Mix_LoadMUSType_RW(SDL_RWFromFile(tune.c_str(), "rb"), MUS_MID, 1);
-    benchmark::DoNotOptimize(music);
-    Mix_FreeMusic(music);
+    TTune* tune = LoadTune(file, TimGM6mb);
+    benchmark::DoNotOptimize(tune);
+    FreeTune(tune);
   }
 }
 BENCHMARK(BM_LoadTuneTimGM6mb)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -76,7 +78,7 @@ void BM_MusicStartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_MusicStartUp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Our check of the game's tune before the mixer sees it.
+// Our check of the game's tune before it plays.
 void BM_CheckTitleMid(benchmark::State& state) {
   std::ifstream in(TunePath(), std::ios::binary);
   const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -94,6 +96,22 @@ std::vector<std::uint8_t> LargestTune() {
   return midi::Smf(0, {midi::Cat({midi::Repeat(chord, chords), midi::EndOfTrack()})});
 }
 
+// What the main window waits for with the largest tune beside the game: read, check and load.
+void BM_LoadTheLargestTune(benchmark::State& state) {
+  const auto device = DummyDevice();
+  const auto tune = LargestTune();
+  const std::string path = (std::filesystem::temp_directory_path() / "velmora_bench_largest.mid").string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(tune.data()), static_cast<std::streamsize>(tune.size()));
+  TDirectMusic music;
+  if (!device || !music.Init(device)) {
+    state.SkipWithError("no audio device or no soundfont");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(music.LoadMidi(path));
+}
+BENCHMARK(BM_LoadTheLargestTune)->Unit(benchmark::kMillisecond);
+
 void BM_CheckLargestTune(benchmark::State& state) {
   const auto file = LargestTune();
   if (!CheckMidi(file).Ok()) {
@@ -106,7 +124,7 @@ void BM_CheckLargestTune(benchmark::State& state) {
 BENCHMARK(BM_CheckLargestTune)->Unit(benchmark::kMillisecond);
 
 // How long the main thread waits for the mixer lock (a footstep takes it) while a tune repeats:
-// FluidSynth works inside the audio callback, under that lock. The longest wait is the figure.
+// the sequencer and FluidSynth work inside the audio callback, under that lock. The longest wait is the figure.
 void MixerLockWhilePlaying(benchmark::State& state, const std::vector<std::uint8_t>& tune) {
   const auto device = DummyDevice();
   if (!device) {

@@ -26,15 +26,17 @@ TFontHandle* TFontCache::Open(std::string_view faceName, int pointSize) {
   handle->PointSize = pointSize;
   // Failures are cached too, so a missing face is not searched for every frame.
   if (!TtfStarted && TTF_Init() == 0) TtfStarted = true;
-  const auto match = TtfStarted && pointSize > 0 ? MatchFontName(handle->Face) : std::nullopt;
-  if (match) {
-    TTF_Font* font = TTF_OpenFontIndexDPI(match->Path.c_str(), pointSize, match->Index, Dpi, Dpi);
-    if (font != nullptr) {
-      handle->Font = font;
-      const char* family = TTF_FontFaceFamilyName(font);
-      handle->Family = family != nullptr ? family : "";
-      handle->Height = TTF_FontHeight(font);
-    }
+  // The first face of fontconfig's ranking that opens: a damaged file gives way to the next.
+  TTF_Font* font = nullptr;
+  const auto opens = [&](const TFontFile& face) {
+    font = TTF_OpenFontIndexDPI(face.Path.c_str(), pointSize, face.Index, Dpi, Dpi);
+    return font != nullptr;
+  };
+  if (TtfStarted && pointSize > 0 && MatchFontName(handle->Face, opens) && font != nullptr) {
+    handle->Font = font;
+    const char* family = TTF_FontFaceFamilyName(font);
+    handle->Family = family != nullptr ? family : "";
+    handle->Height = TTF_FontHeight(font);
   }
   Fonts.push_back(std::move(handle));
   return Fonts.back()->Font != nullptr ? Fonts.back().get() : nullptr;

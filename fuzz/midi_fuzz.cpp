@@ -1,6 +1,8 @@
 // Our MIDI check on arbitrary files, with FluidSynth itself as the judge of what it lets through:
 // every tune the check takes must parse in FluidSynth without an error and last as long there.
-// SMPTE-timed files go through the conversion to quarter notes first, as in the game.
+// SMPTE-timed files go through the conversion to quarter notes first, as in the game. The
+// sequencer plays whatever comes, checked or not, within the bytes; a checked tune it plays
+// event for event as the check counted, repeat after repeat without a gap.
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "media/MidiCheck.h"
+#include "media/MidiSequencer.h"
 
 namespace {
 
@@ -86,6 +89,38 @@ class TFluidParser {
   decltype(fluid_synth_system_reset)* SystemReset = nullptr;
 };
 
+// Counts what the sequencer sends; the sysex bodies and meta data are read through.
+class TCountingSink final : public TMidiSink {
+ public:
+  void Channel(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+    if (status < 0x80 || status >= 0xF0 || data1 > 0x7F || data2 > 0x7F) __builtin_trap();
+    ++Events;
+  }
+  void Sysex(std::span<const std::uint8_t> body) override { Touch(body); }
+  void Meta(std::uint8_t, std::span<const std::uint8_t> data) override { Touch(data); }
+  std::uint64_t Events = 0;
+  std::uint32_t Sum = 0;
+
+ private:
+  void Touch(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) Sum += b;
+    ++Events;
+  }
+};
+
+// Every play of the tune, to its end; false when it has not ended in that many steps.
+bool PlayThrough(TMidiSequencer& sequencer, TCountingSink& sink, int plays) {
+  sequencer.Start(plays);
+  std::uint64_t last = 0;
+  for (int steps = 0; steps < 1'000'000 && !sequencer.Finished(); ++steps) {
+    const std::uint64_t next = sequencer.NextMicroseconds();
+    if (next < last) __builtin_trap();  // time never goes back
+    last = next;
+    sequencer.PlayUntil(next, sink);
+  }
+  return sequencer.Finished();
+}
+
 bool Same(const TMidiCheck& a, const TMidiCheck& b) {
   return a.Why == b.Why && a.Format == b.Format && a.Tracks == b.Tracks && a.LengthTicks == b.LengthTicks &&
          a.Notes == b.Notes && a.Microseconds == b.Microseconds;
@@ -97,7 +132,8 @@ void CheckSmpteConversion(std::span<const std::uint8_t> file) {
   if (!converted) return;
   const TMidiCheck check = CheckMidi(*converted);
   if (check.Why == TMidiVerdict::SmpteTiming || converted->size() != file.size() + 7) __builtin_trap();
-  if (!check.Ok()) return;
+  // Format 2 plays its tracks one after another, longer than its longest track.
+  if (!check.Ok() || check.Format == 2) return;
   const int frames = 256 - (file[12]);
   const int ticksPerFrame = file[13];
   const double perSecond = frames == 29 ? 30000.0 / 1001 * ticksPerFrame : double(frames) * ticksPerFrame;
@@ -109,6 +145,12 @@ void CheckSmpteConversion(std::span<const std::uint8_t> file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
+  {
+    // Unchecked bytes: every read stays inside them, and two plays come to an end.
+    TMidiSequencer raw(input);
+    TCountingSink sink;
+    PlayThrough(raw, sink, 2);
+  }
   const auto timed = QuarterNoteTiming(input);
   if (!timed) return 0;
   if (timed->size() != size) CheckSmpteConversion(input);
@@ -129,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     longer.resize(size + 16, 0xFF);
     if (!Same(CheckMidi(longer), check)) __builtin_trap();
   }
+  // The sequencer sends every event the check counted, and three plays last three times one.
+  TMidiSequencer sequencer(file);
+  TCountingSink once;
+  if (!PlayThrough(sequencer, once, 1) || once.Events != check.Events || sequencer.Elapsed() != check.Microseconds)
+    __builtin_trap();
+  TCountingSink thrice;
+  if (!PlayThrough(sequencer, thrice, 3) || thrice.Events != 3 * check.Events ||
+      sequencer.Elapsed() < 3 * check.Microseconds || sequencer.Elapsed() > 3 * check.Microseconds + 2)
+    __builtin_trap();
   const long long fluidTicks = TFluidParser::Get().Ticks(file);
   if (fluidTicks != -2 && fluidTicks != static_cast<long long>(check.LengthTicks)) __builtin_trap();
   return 0;

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
+
+#include "media/MidiSequencer.h"
 
 namespace {
 
 constexpr std::size_t HeaderBytes = 14;
 constexpr std::size_t ChunkHeaderBytes = 8;
-constexpr std::uint32_t DefaultTempo = 500'000;  // microseconds per quarter note, 120 bpm
 constexpr std::uint8_t EndOfTrack = 0x2F;
 constexpr std::uint8_t SetTempo = 0x51;
 
@@ -66,25 +67,11 @@ class TReader {
   std::size_t Pos = 0;
 };
 
-struct TTempoChange {
-  std::uint64_t Tick;
-  std::uint32_t Tempo;
-};
-
-struct TEvent {
-  std::uint64_t Tick;
-  bool Note;
-};
-
-// All tracks' events, as the timing check needs them; only counted unless Keep.
+// What the walk of the tracks finds, counted only.
 struct TTimeline {
-  bool Keep = true;
-  std::uint16_t Division = 0;
   std::uint64_t LengthTicks = 0;
   std::uint64_t Notes = 0;
   std::uint64_t EventCount = 0;
-  std::vector<TEvent> Events;
-  std::vector<TTempoChange> Tempos;
   std::vector<std::size_t> TempoData;  // where each tempo's three bytes are in the file
 };
 
@@ -163,12 +150,10 @@ TTrackWalk WalkTrack(std::span<const std::uint8_t> body, std::size_t base, TTime
         const std::uint32_t tempo = static_cast<std::uint32_t>(data[0]) << 16 | data[1] << 8 | data[2];
         // A zero tempo would stop the clock: every later tick at the same instant.
         if (tempo == 0) return {Malformed, ticks};
-        timeline.Tempos.push_back({ticks, tempo});
         timeline.TempoData.push_back(dataAt);
       }
       if (status == 0xFF && type == EndOfTrack) {
         ++timeline.EventCount;
-        if (timeline.Keep) timeline.Events.push_back({ticks, false});
         return {TMidiVerdict::Playable, ticks};
       }
     } else if (status == 0xF7) {
@@ -179,61 +164,76 @@ TTrackWalk WalkTrack(std::span<const std::uint8_t> body, std::size_t base, TTime
     }
     timeline.Notes += note ? 1 : 0;
     ++timeline.EventCount;
-    if (timeline.Keep) timeline.Events.push_back({ticks, note});
   }
   return {endsOnChannelMessage ? TMidiVerdict::Playable : Malformed, ticks};
 }
 
-// The most of `times` (sorted, within [0, period]) that fall in any span of `window`, the
-// tune playing over and over.
-double MostInWindow(const std::vector<double>& times, double period, double window) {
-  const std::size_t n = times.size();
-  if (n == 0) return 0;
-  const double whole = std::floor(window / period);
-  const double rest = window - whole * period;
-  const auto at = [&](std::size_t k) { return k < n ? times[k] : times[k - n] + period; };
-  std::size_t best = 0;
-  for (std::size_t i = 0, j = 0; i < n; ++i) {
-    j = std::max(j, i);
-    while (j < i + n && at(j) < times[i] + rest) ++j;
-    best = std::max(best, j - i);
+// Counts every event the sequencer plays, notes apart, each at the time it is due.
+class TPaceSink final : public TMidiSink {
+ public:
+  void Channel(std::uint8_t status, std::uint8_t, std::uint8_t data2) override {
+    ++Events;
+    if ((status & 0xF0) == 0x90 && data2 > 0) ++Notes;
   }
-  return whole * static_cast<double>(n) + static_cast<double>(best);
-}
+  void Sysex(std::span<const std::uint8_t>) override { ++Events; }
+  void Meta(std::uint8_t, std::span<const std::uint8_t>) override { ++Events; }
+  std::uint64_t Events = 0;
+  std::uint64_t Notes = 0;
+};
 
-// Plays the timeline through its tempo changes, which apply to every track from their tick on.
-TPace CheckPace(TTimeline& timeline) {
-  const std::uint16_t division = timeline.Division;
-  std::stable_sort(timeline.Tempos.begin(), timeline.Tempos.end(),
-                   [](const auto& a, const auto& b) { return a.Tick < b.Tick; });
-  std::sort(timeline.Events.begin(), timeline.Events.end(), [](const auto& a, const auto& b) { return a.Tick < b.Tick; });
-  std::size_t nextTempo = 0;
-  std::uint64_t segmentTick = 0;
-  double segmentStart = 0;
-  std::uint32_t tempo = DefaultTempo;
-  const auto timeAt = [&](std::uint64_t tick) {
-    while (nextTempo < timeline.Tempos.size() && timeline.Tempos[nextTempo].Tick < tick) {
-      const auto& change = timeline.Tempos[nextTempo++];
-      segmentStart += static_cast<double>(change.Tick - segmentTick) * tempo / division;
-      segmentTick = change.Tick;
-      tempo = change.Tempo;
+// The times of the last few events, to count those within a window of the newest; it never
+// holds more than the limit and one.
+class TWindow {
+ public:
+  explicit TWindow(std::uint64_t limit) : Limit(limit) {}
+  // count events at `time`, the times never going back; false once more than the limit fall in
+  // a span of MidiWindowMicroseconds.
+  bool Add(std::uint64_t time, std::uint64_t count) {
+    while (!Times.empty() && Times.front().Time + MidiWindowMicroseconds <= time) {
+      Held -= Times.front().Count;
+      Times.pop_front();
     }
-    return segmentStart + static_cast<double>(tick - segmentTick) * tempo / division;
-  };
-  std::vector<double> notes, events;
-  events.reserve(timeline.Events.size());
-  for (const TEvent& event : timeline.Events) {
-    const double time = timeAt(event.Tick);
-    events.push_back(time);
-    if (event.Note) notes.push_back(time);
+    if (count == 0) return true;
+    Times.push_back({time, count});
+    Held += count;
+    return Held <= Limit;
   }
-  const double period = timeAt(timeline.LengthTicks);
-  const auto microseconds = static_cast<std::uint64_t>(std::llround(period));
-  constexpr auto window = static_cast<double>(MidiWindowMicroseconds);
-  if (MostInWindow(notes, period, window) > static_cast<double>(MaxMidiNotesPerWindow) ||
-      MostInWindow(events, period, window) > static_cast<double>(MaxMidiEventsPerWindow))
-    return {TMidiVerdict::TooDense, microseconds};
-  return {TMidiVerdict::Playable, microseconds};
+
+ private:
+  struct TAt {
+    std::uint64_t Time;
+    std::uint64_t Count;
+  };
+  std::uint64_t Limit;
+  std::uint64_t Held = 0;
+  std::deque<TAt> Times;
+};
+
+// Plays the tune through the sequencer as the game will, the repeats back to back, counting the
+// work in every window of time; nothing is kept for the events but the last window's.
+TPace CheckPace(std::span<const std::uint8_t> file) {
+  TMidiSequencer sequencer(file);
+  TPaceSink once;
+  sequencer.Start(1);
+  while (!sequencer.Finished()) sequencer.PlayUntil(UINT64_MAX, once);
+  const std::uint64_t period = sequencer.Elapsed();
+  constexpr auto Dense = TMidiVerdict::TooDense;
+  if (period == 0) return {Dense, period};
+  // Whole plays inside one window: each brings all its work.
+  const std::uint64_t whole = MidiWindowMicroseconds / period;
+  if (whole * once.Notes > MaxMidiNotesPerWindow || whole * once.Events > MaxMidiEventsPerWindow)
+    return {Dense, period};
+  // Every window that ends within the first play and one window more: later ones repeat these.
+  TWindow notes(MaxMidiNotesPerWindow), events(MaxMidiEventsPerWindow);
+  sequencer.Start(static_cast<int>(whole + 2));
+  while (!sequencer.Finished()) {
+    const std::uint64_t time = sequencer.NextMicroseconds();
+    if (time > period + MidiWindowMicroseconds) break;
+    TPaceSink at;
+    sequencer.PlayUntil(time, at);
+    if (!notes.Add(time, at.Notes) || !events.Add(time, at.Events)) return {Dense, period};
+  }
+  return {TMidiVerdict::Playable, period};
 }
 
 struct THeader {
@@ -283,24 +283,15 @@ TMidiVerdict Check(std::span<const std::uint8_t> file, TMidiCheck& out) {
   if (header->Division & 0x8000) return TMidiVerdict::SmpteTiming;
   if (out.Tracks > MaxMidiTracks) return TMidiVerdict::TooManyTracks;
 
-  // Counted first, so that a tune FluidSynth could not hold costs no memory here either.
-  TTimeline count;
-  count.Keep = false;
-  count.Division = header->Division;
-  if (const TMidiVerdict verdict = WalkTracks(file, out.Tracks, count); verdict != TMidiVerdict::Playable)
-    return verdict;
-  out.Events = count.EventCount;
-  if (MidiSynthBytes(file.size(), out.Events) > MaxMidiSynthBytes) return TMidiVerdict::TooManyEvents;
-
   TTimeline timeline;
-  timeline.Division = header->Division;
-  timeline.Events.reserve(static_cast<std::size_t>(count.EventCount));
-  WalkTracks(file, out.Tracks, timeline);
+  if (const TMidiVerdict verdict = WalkTracks(file, out.Tracks, timeline); verdict != TMidiVerdict::Playable)
+    return verdict;
+  out.Events = timeline.EventCount;
   out.LengthTicks = timeline.LengthTicks;
   out.Notes = timeline.Notes;
   if (out.LengthTicks == 0) return TMidiVerdict::ZeroLength;
   if (out.Notes == 0) return TMidiVerdict::NoNotes;
-  const TPace pace = CheckPace(timeline);
+  const TPace pace = CheckPace(file);
   out.Microseconds = pace.Microseconds;
   return pace.Verdict;
 }
@@ -317,7 +308,6 @@ const char* DescribeMidiVerdict(TMidiVerdict verdict) {
   switch (verdict) {
     case TMidiVerdict::Playable: return "playable";
     case TMidiVerdict::TooLarge: return "too large";
-    case TMidiVerdict::TooManyEvents: return "more events than the synthesizer may hold";
     case TMidiVerdict::NotMidi: return "not a MIDI file";
     case TMidiVerdict::BadHeader: return "bad header";
     case TMidiVerdict::SmpteTiming: return "SMPTE timing";
@@ -345,7 +335,6 @@ std::optional<std::vector<std::uint8_t>> QuarterNoteTiming(std::span<const std::
                                                                           frames != 29 && frames != 30))
     return std::nullopt;
   TTimeline timeline;
-  timeline.Keep = false;
   if (WalkTracks(file, header->Tracks, timeline) != TMidiVerdict::Playable) return std::nullopt;
 
   // One second is frames x ticks-per-frame ticks: that many a quarter note, a quarter note a second.

@@ -19,7 +19,7 @@ std::shared_ptr<TMusicSegment> TMusicSegment::Load(std::shared_ptr<TSoundDevice>
   return segment;
 }
 
-TMusicSegment::TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* music, std::vector<std::uint8_t> file)
+TMusicSegment::TMusicSegment(std::shared_ptr<TSoundDevice> device, TTune* music, std::vector<std::uint8_t> file)
     : Device(std::move(device)), Tune(music), File(std::move(file)) {}
 
 TMusicSegment::~TMusicSegment() {
@@ -46,11 +46,18 @@ std::shared_ptr<TSegmentState> TMusicPerformance::PlaySegment(const TMusicSegmen
 
 void TMusicPerformance::Stop() { HaltTune(); }
 
+bool TMusicPerformance::Playing() { return TunePlaying(); }
+
 std::shared_ptr<TMusicLoader> TMusicLoader::Create(std::span<const char* const> soundFonts) {
   // The mixer plays silence with a missing or damaged soundfont rather than failing, so look
   // first, and go on down the list past one that does not load.
   for (const char* font : soundFonts) {
     if (font == nullptr || !SoundFontExists(font)) continue;
+    if (const std::uint64_t bytes = SoundFontBytes(font); bytes > MaxSoundFontBytes) {
+      std::fprintf(stderr, Text("velmora: the soundfont %s holds %llu bytes, more than the %llu music may take; the next one is tried.\n"),
+                   font, static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(MaxSoundFontBytes));
+      continue;
+    }
     if (SoundFontLoads(font)) return std::shared_ptr<TMusicLoader>(new TMusicLoader(font));
     std::fprintf(stderr, Text("velmora: the soundfont %s does not load; the next one is tried.\n"), font);
   }
@@ -69,7 +76,7 @@ int TMusicLoader::SetSearchDirectory(const std::string& directory) {
 std::shared_ptr<TMusicSegment> TMusicLoader::GetObject(const std::string& fileName,
                                                        const TMusicPerformance& performance) {
   if (!DirectorySet) return nullptr;
-  // Read once: the bytes checked are the bytes the mixer gets. One byte over the limit tells a
+  // Read once: the bytes checked are the bytes the sequencer plays. One byte over the limit tells a
   // file that is too large from one that just fits.
   const auto read = ReadRegularFile(Directory + "/" + fileName, MaxMidiBytes + 1);
   if (!read) return nullptr;
@@ -79,13 +86,6 @@ std::shared_ptr<TMusicSegment> TMusicLoader::GetObject(const std::string& fileNa
     return nullptr;
   }
   const TMidiCheck check = CheckMidi(*file);
-  if (check.Why == TMidiVerdict::TooManyEvents) {
-    std::fprintf(stderr, Text("velmora: %s stays silent: the synthesizer would hold %llu bytes for its %llu events, "
-                              "more than the %llu a tune may take.\n"),
-                 fileName.c_str(), static_cast<unsigned long long>(MidiSynthBytes(file->size(), check.Events)),
-                 static_cast<unsigned long long>(check.Events), static_cast<unsigned long long>(MaxMidiSynthBytes));
-    return nullptr;
-  }
   if (!check.Ok()) {
     std::fprintf(stderr, Text("velmora: %s stays silent: %s.\n"), fileName.c_str(), Text(DescribeMidiVerdict(check.Why)));
     return nullptr;

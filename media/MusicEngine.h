@@ -11,7 +11,7 @@
 #include "media/SoundDevice.h"
 
 // The synthesizer's tune, opaque here so that users of the music player need no SDL.
-using Mix_Music = struct _Mix_Music;
+struct TTune;
 
 // One loaded MIDI file, ready to play on the device it was loaded for.
 class TMusicSegment {
@@ -20,7 +20,7 @@ class TMusicSegment {
   static std::shared_ptr<TMusicSegment> Load(std::shared_ptr<TSoundDevice> device, std::vector<std::uint8_t> file,
                                              const std::string& soundFont);
   // file: the bytes the tune was made from, kept for as long as the tune.
-  TMusicSegment(std::shared_ptr<TSoundDevice> device, Mix_Music* music, std::vector<std::uint8_t> file = {});
+  TMusicSegment(std::shared_ptr<TSoundDevice> device, TTune* music, std::vector<std::uint8_t> file = {});
   ~TMusicSegment();
   TMusicSegment(const TMusicSegment&) = delete;
   TMusicSegment& operator=(const TMusicSegment&) = delete;
@@ -28,14 +28,14 @@ class TMusicSegment {
   // How many more times the tune plays after the first.
   void SetRepeats(std::uint32_t repeats) { Repeats = repeats; }
   std::uint32_t GetRepeats() const { return Repeats; }
-  // The mixer's play count: the first play and the repeats, -1 for endless.
+  // The synthesizer's play count: the first play and the repeats, -1 for endless.
   int PlayCount() const;
-  Mix_Music* Music() const { return Tune; }
+  TTune* Music() const { return Tune; }
 
  private:
   // Keeps the mixer open for as long as the tune exists.
   std::shared_ptr<TSoundDevice> Device;
-  Mix_Music* Tune;
+  TTune* Tune;
   std::uint32_t Repeats = 0;
   std::vector<std::uint8_t> File;
 };
@@ -55,6 +55,8 @@ class TMusicPerformance {
   std::shared_ptr<TSegmentState> PlaySegment(const TMusicSegment& segment);
   // Silences the music from the next mixed buffer on.
   void Stop();
+  // Whether a tune is playing its plays.
+  static bool Playing();
 
  private:
   explicit TMusicPerformance(std::shared_ptr<TSoundDevice> device) : Output(std::move(device)) {}
@@ -63,8 +65,9 @@ class TMusicPerformance {
 
 class TMusicLoader {
  public:
-  // Takes the first soundfont of the list that the synthesizer reads, with one line on stderr for
-  // each damaged one passed over; empty when there is none.
+  // Takes the first soundfont of the list that the synthesizer reads and that fits in
+  // MaxSoundFontBytes, with one line on stderr for each damaged or larger one passed over; empty
+  // when there is none.
   static std::shared_ptr<TMusicLoader> Create(std::span<const char* const> soundFonts);
   // 0 when the folder changed, 1 when it was already set, -1 when it does not exist.
   // The empty folder is the root.

@@ -2,35 +2,181 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fluidsynth.h>
 
-#include <climits>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "media/MidiSequencer.h"
 #include "media/SoundFontTrial.h"
-#include "media/SynthLog.h"
+#include "platform/Texts.h"
+
+namespace {
+
+struct TSettingsDelete {
+  void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
+};
+struct TSynthDelete {
+  void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
+};
+
+// The sequencer's events as FluidSynth calls, exactly as the file has them.
+class TSynthSink final : public TMidiSink {
+ public:
+  explicit TSynthSink(fluid_synth_t* synth) : Synth(synth) {}
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the message's own byte order
+  void Channel(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+      case 0x80: fluid_synth_noteoff(Synth, channel, data1); break;
+      case 0x90: fluid_synth_noteon(Synth, channel, data1, data2); break;  // velocity 0 is a note-off
+      case 0xA0: fluid_synth_key_pressure(Synth, channel, data1, data2); break;
+      case 0xB0: fluid_synth_cc(Synth, channel, data1, data2); break;
+      case 0xC0: fluid_synth_program_change(Synth, channel, data1); break;
+      case 0xD0: fluid_synth_channel_pressure(Synth, channel, data1); break;
+      case 0xE0: fluid_synth_pitch_bend(Synth, channel, data1 | data2 << 7); break;
+      default: break;
+    }
+  }
+  void Sysex(std::span<const std::uint8_t> body) override {
+    if (body.empty()) return;
+    fluid_synth_sysex(Synth, reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()), nullptr,
+                      nullptr, nullptr, 0);
+  }
+
+ private:
+  fluid_synth_t* Synth;
+};
+
+}  // namespace
+
+// What the mixer plays: frames a second and channels a frame.
+struct TMixerOutput {
+  int Rate = 0;
+  int Channels = 0;
+};
+
+struct TTune {
+  TTune(std::span<const std::uint8_t> file, TMixerOutput output)
+      : Sequencer(file), Rate(output.Rate), Channels(output.Channels) {}
+
+  // Called by the mixer on its audio thread, with the stream already silent: the synthesizer
+  // renders up to each event's frame, then the events due there go to it.
+  static void Render(void* self, Uint8* stream, int length) {
+    static_cast<TTune*>(self)->Render(reinterpret_cast<std::int16_t*>(stream),
+                                      static_cast<std::size_t>(length) / sizeof(std::int16_t));
+  }
+
+  void Render(std::int16_t* samples, std::size_t count) {
+    const auto channels = static_cast<std::size_t>(Channels);
+    const std::size_t frames = count / channels;
+    TSynthSink sink(Synth.get());
+    std::size_t done = 0;
+    bool caughtUp = true;
+    while (done < frames) {
+      std::size_t piece = frames - done;
+      if (caughtUp && !Sequencer.Finished()) {
+        caughtUp = Sequencer.PlayUntil(Frame * 1'000'000 / static_cast<std::uint64_t>(Rate), sink);
+        const auto rate = static_cast<std::uint64_t>(Rate);
+        const std::uint64_t next = Sequencer.Finished() ? UINT64_MAX : Sequencer.NextMicroseconds();
+        // Up to the frame of the next event when it falls in this block (compared in time first,
+        // so that a tune of days cannot overflow the frame count).
+        if (caughtUp && next <= (Frame + piece) * 1'000'000 / rate) {
+          const std::uint64_t due = (next * rate + 999'999) / 1'000'000;
+          piece = static_cast<std::size_t>(std::min<std::uint64_t>(piece, due > Frame ? due - Frame : 1));
+        }
+        if (Sequencer.Finished()) Playing = false;
+      }
+      std::int16_t* at = samples + done * channels;
+      // Stereo into the first two channels; a mono device gets the right one.
+      const int right = Channels > 1 ? 1 : 0;
+      fluid_synth_write_s16(Synth.get(), static_cast<int>(piece), at, 0, Channels, at, right, Channels);
+      done += piece;
+      Frame += piece;
+    }
+  }
+
+  std::unique_ptr<fluid_settings_t, TSettingsDelete> Settings;
+  std::unique_ptr<fluid_synth_t, TSynthDelete> Synth;
+  TMidiSequencer Sequencer;
+  int Rate;
+  int Channels;
+  std::uint64_t Frame = 0;
+  std::atomic<bool> Playing = false;
+};
 
 bool SoundFontExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
-bool SoundFontLoads(const std::string& path) { return FluidSynthReadsSoundFont(path); }
-
-Mix_Music* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {
-  if (file.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
-  // Debian's mixer has a default soundfont of its own; ours is set explicitly every time.
-  Mix_SetSoundFonts(soundFont.c_str());
-  SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (bytes == nullptr) return nullptr;
-  Mix_Music* tune = Mix_LoadMUSType_RW(bytes, MUS_MID, 1);
-  // Before the tune plays, with FluidSynth surely loaded by now.
-  if (tune != nullptr) QuietSynthWarnings();
-  return tune;
+std::uint64_t SoundFontBytes(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
-void FreeTune(Mix_Music* tune) { Mix_FreeMusic(tune); }
+bool SoundFontLoads(const std::string& path) { return FluidSynthReadsSoundFont(path); }
 
-bool PlayTune(Mix_Music* tune, int plays) { return Mix_PlayMusic(tune, plays) == 0; }
+TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {
+  int rate = 0;
+  int channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || rate <= 0 || channels <= 0)
+    return nullptr;
+  // Its warnings come at every voice it cannot start, thousands a second in a dense passage, and
+  // writing them would hold up the sound; its errors stay.
+  for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+  auto tune = std::make_unique<TTune>(file, TMixerOutput{rate, channels});
+  tune->Settings.reset(new_fluid_settings());
+  if (!tune->Settings) return nullptr;
+  fluid_settings_setnum(tune->Settings.get(), "synth.sample-rate", rate);
+  tune->Synth.reset(new_fluid_synth(tune->Settings.get()));
+  if (!tune->Synth) return nullptr;
+  // The trial read the soundfont's instruments; its samples can still fail to load (short of
+  // memory), and FluidSynth would then say so in several lines and try it as DLS too. One line.
+  const fluid_log_function_t panic = fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
+  const fluid_log_function_t error = fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+  const bool loaded = fluid_synth_sfload(tune->Synth.get(), soundFont.c_str(), 1) != FLUID_FAILED;
+  fluid_set_log_function(FLUID_PANIC, panic, nullptr);
+  fluid_set_log_function(FLUID_ERR, error, nullptr);
+  if (!loaded) {
+    std::fprintf(stderr, Text("velmora: the soundfont %s does not load; the tune stays silent.\n"), soundFont.c_str());
+    return nullptr;
+  }
+  return tune.release();
+}
 
-void HaltTune() { Mix_HaltMusic(); }
+void FreeTune(TTune* tune) {
+  if (tune == nullptr) return;
+  if (Mix_GetMusicHookData() == tune) HaltTune();
+  const std::unique_ptr<TTune> owned(tune);
+}
+
+bool PlayTune(TTune* tune, int plays) {
+  if (tune == nullptr) return false;
+  // Unhooked first: from then on the audio thread leaves the tune alone until it is hooked again.
+  HaltTune();
+  fluid_synth_system_reset(tune->Synth.get());
+  tune->Sequencer.Start(plays);
+  tune->Frame = 0;
+  tune->Playing = !tune->Sequencer.Finished();
+  Mix_HookMusic(&TTune::Render, tune);
+  return true;
+}
+
+void HaltTune() {
+  auto* playing = static_cast<TTune*>(Mix_GetMusicHookData());
+  Mix_HookMusic(nullptr, nullptr);
+  if (playing != nullptr) playing->Playing = false;
+}
+
+bool TunePlaying() {
+  const auto* playing = static_cast<const TTune*>(Mix_GetMusicHookData());
+  return playing != nullptr && playing->Playing;
+}

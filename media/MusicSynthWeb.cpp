@@ -6,7 +6,7 @@
 #include <string_view>
 
 // The page's tunes are numbered; the player's opaque tune carries the number.
-struct _Mix_Music {
+struct TTune {
   int Number;
 };
 
@@ -25,6 +25,9 @@ EM_JS(void, PageFreeTune, (int number), {
 EM_JS(int, PagePlayTune, (int number, int plays), {
   return Module.velmoraMusic ? Module.velmoraMusic.play(number, plays) : 0;
 });
+EM_JS(int, PageTunePlaying, (), {
+  return Module.velmoraMusic ? Module.velmoraMusic.playing() : 0;
+});
 EM_JS(void, PageHaltTune, (), {
   if (Module.velmoraMusic) Module.velmoraMusic.stop();
 });
@@ -36,22 +39,27 @@ bool SoundFontExists(const std::string& path) {
          (path.size() == PageSoundFont.size() || path[path.size() - PageSoundFont.size() - 1] == '/');
 }
 
+// The page's own soundfont is TimGM6mb's size.
+std::uint64_t SoundFontBytes(const std::string& path) { return SoundFontExists(path) ? 6 << 20 : 0; }
+
 // The page carries its soundfont itself, whole.
 bool SoundFontLoads(const std::string& path) { return SoundFontExists(path); }
 
-Mix_Music* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {
+TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {
   if (!SoundFontExists(soundFont) || file.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
   const int number = PageLoadTune(file.data(), static_cast<int>(file.size()));
   if (number == 0) return nullptr;
-  return new _Mix_Music{number};
+  return new TTune{number};
 }
 
-void FreeTune(Mix_Music* tune) {
+void FreeTune(TTune* tune) {
   if (tune == nullptr) return;
   PageFreeTune(tune->Number);
   delete tune;
 }
 
-bool PlayTune(Mix_Music* tune, int plays) { return tune != nullptr && PagePlayTune(tune->Number, plays) != 0; }
+bool PlayTune(TTune* tune, int plays) { return tune != nullptr && PagePlayTune(tune->Number, plays) != 0; }
 
 void HaltTune() { PageHaltTune(); }
+
+bool TunePlaying() { return PageTunePlaying() != 0; }

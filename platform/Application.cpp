@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,7 +59,7 @@ void TApplication::CreateForm(std::unique_ptr<TForm> form) {
     MainForm->FormCreate();
   } catch (const std::exception& error) {
     // No hook is installed this early: the platform's own box, then an orderly end.
-    ShowMessageBox(error.what(), Title);
+    ShowMessageBox(ErrorMessage(error), Title);
     CreateFailed = true;
     ExitCode = ExitError;
   }
@@ -66,13 +67,18 @@ void TApplication::CreateForm(std::unique_ptr<TForm> form) {
 
 std::string TApplication::ExeName() const { return ExePath(); }
 
+std::string ErrorMessage(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return Text("There is not enough memory for the game.");
+  return error.what();
+}
+
 void TApplication::HandleException(const std::exception& error) {
   // Whatever the hook does, the program now ends after an error: a caller must be able to tell.
   ExitCode = ExitError;
   if (OnException) {
     OnException(error);
   } else {
-    ShowMessageBox(error.what(), Title);
+    ShowMessageBox(ErrorMessage(error), Title);
     if (MainForm) MainForm->Close();
   }
 }
@@ -94,7 +100,7 @@ int TApplication::Run() {
           if (OnMessage) OnMessage(handled);
         } catch (const std::exception& error) {
           // An error escaping the message hook ends the loop, and with it the program.
-          ShowMessageBox(error.what(), Title);
+          ShowMessageBox(ErrorMessage(error), Title);
           ExitCode = ExitError;
           break;
         }

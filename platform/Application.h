@@ -51,5 +51,8 @@ class TApplication {
   int ExitCode = ExitNormal;
 };
 
+// What an error says to the player: its own message, or for memory that ran out one they can read.
+std::string ErrorMessage(const std::exception& error);
+
 // The one application object.
 extern TApplication Application;

@@ -3,5 +3,5 @@
 // The page is the display: it never goes away under the game.
 void EndWhenTheDisplayGoes() {}
 
-// No X requests to refuse.
+// Nor does it refuse the box's requests.
 void KeepRefusedRequestsHarmless() {}

@@ -54,19 +54,27 @@ TCharSet CharsOf(std::string_view text) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
-std::optional<TFontFile> MatchFontName(const std::string& name) {
+std::optional<TFontFile> MatchFontName(const std::string& name, const TFaceLoads& loads) {
   TPattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
   if (!pattern) return std::nullopt;
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  const TPattern found(FcFontMatch(nullptr, pattern.get(), &result));
   TFontFile file;
-  if (!found || !FileOf(found.get(), file)) return std::nullopt;
-  return file;
+  if (!loads) {
+    const TPattern found(FcFontMatch(nullptr, pattern.get(), &result));
+    if (!found || !FileOf(found.get(), file)) return std::nullopt;
+    return file;
+  }
+  // The same ranking, best first, down to the first face that loads.
+  const TFontSet sorted(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+  if (!sorted) return std::nullopt;
+  for (int i = 0; i < sorted->nfont; ++i)
+    if (FileOf(sorted->fonts[i], file) && loads(file)) return file;
+  return std::nullopt;
 }
 
-std::optional<TFontFile> MatchFontCovering(std::string_view text) {
+std::optional<TFontFile> MatchFontCovering(std::string_view text, const TFaceLoads& loads) {
   const TCharSet wanted = CharsOf(text);
   TPattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
   if (!wanted || !pattern) return std::nullopt;
@@ -91,7 +99,7 @@ std::optional<TFontFile> MatchFontCovering(std::string_view text) {
     const FcChar32 count = FcCharSetIntersectCount(wanted.get(), has);
     if (best && count <= bestCount) continue;
     TFontFile file;
-    if (!FileOf(face, file)) continue;
+    if (!FileOf(face, file) || (loads && !loads(file))) continue;
     file.CoversAll = FcCharSetIsSubset(wanted.get(), has) != FcFalse;
     best = std::move(file);
     bestCount = count;

@@ -26,11 +26,15 @@ void SetColor(SDL_Renderer& renderer, SDL_Color c) { SDL_SetRenderDrawColor(&ren
 TMessageBoxView::TMessageBoxView(std::string_view message, TBoxLimits limits) {
   const std::string text = PrintableText(message);
   if (!Ttf.Started) return;
-  // The face must hold the ellipsis and the button's word as well as the message.
-  const auto face = MatchFontCovering(text + std::string(Ellipsis) + ButtonText());
-  if (!face) return;
-  Font.reset(TTF_OpenFontIndexDPI(face->Path.c_str(), PointSize, face->Index, Dpi, Dpi));
-  if (!Font) return;
+  // The face must hold the ellipsis and the button's word as well as the message, and open: a
+  // damaged file fontconfig still names gives way to the next face.
+  const auto opens = [this](const TFontFile& face) {
+    TTF_Font* opened = TTF_OpenFontIndexDPI(face.Path.c_str(), PointSize, face.Index, Dpi, Dpi);
+    if (opened != nullptr) Font.reset(opened);
+    return opened != nullptr;
+  };
+  const auto face = MatchFontCovering(text + std::string(Ellipsis) + ButtonText(), opens);
+  if (!face || !Font) return;
   LineSkip = std::max(TTF_FontLineSkip(Font.get()), 1);
 
   const int maxWidth = std::min(MaxWidth, limits.Width);

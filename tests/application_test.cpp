@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,13 @@ SDL_Event KeyUp(SDL_Keycode key) {
 
 // A held key's auto-repeat reaches the form as more key-downs, but only the first is a press:
 // otherwise one long press raises a cell, or paints, or steps, many times.
+// The box says what went wrong in words a player reads; memory that ran out is not "std::bad_alloc".
+TEST(ApplicationTest, AnErrorsMessageAndOneForMemoryThatRanOut) {
+  EXPECT_EQ(ErrorMessage(std::runtime_error("640 x 480 mode failed")), "640 x 480 mode failed");
+  EXPECT_EQ(ErrorMessage(std::bad_alloc()), "There is not enough memory for the game.");
+  EXPECT_EQ(ErrorMessage(std::bad_array_new_length()), "There is not enough memory for the game.");
+}
+
 TEST(ApplicationTest, AHeldKeysAutoRepeatIsOnePress) {
   const struct {
     const char* Name;

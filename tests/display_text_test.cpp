@@ -1,9 +1,16 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "display/DirectDraw.h"
+#include "display/FontCache.h"
 
 namespace {
 
@@ -149,6 +156,49 @@ TEST(SurfaceTextFonts, UnknownFaceFallsBackVisiblyAndAMissingFontWritesNothing) 
   ASSERT_EQ(surface->GetDC(dc), DD_OK);
   EXPECT_EQ(dc->FontFamily(), "Liberation Sans");
   surface->ReleaseDC(dc);
+}
+
+// fontconfig still names a face whose file was damaged after it looked: the text takes the next
+// match. Here it knows Liberation Sans (what "Arial" gives) and DejaVu Sans, and the first is then
+// overwritten.
+TEST(SurfaceTextFonts, ADamagedFaceFontconfigNamesGivesWayToTheNextMatch) {
+  namespace fs = std::filesystem;
+  const fs::path liberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(liberation) || !fs::exists(dejavu)) GTEST_SKIP() << "Liberation Sans or DejaVu Sans is missing";
+  const fs::path dir = fs::temp_directory_path() / ("velmora-fonts-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "fonts");
+  fs::copy_file(liberation, dir / "fonts" / liberation.filename(), fs::copy_options::overwrite_existing);
+  fs::copy_file(dejavu, dir / "fonts" / dejavu.filename(), fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?><fontconfig><dir>" << (dir / "fonts").string()
+                                    << "</dir><include ignore_missing=\"yes\">/etc/fonts/conf.d</include><cachedir>"
+                                    << (dir / "cache").string() << "</cachedir></fontconfig>";
+  const char* kept = std::getenv("FONTCONFIG_FILE");
+  const std::string keptValue = kept != nullptr ? kept : "";
+  ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+  ASSERT_TRUE(FcInitReinitialize());
+  {
+    TFontCache sound;
+    const TFontHandle* before = sound.Open("Arial", 10);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->Family, "Liberation Sans");
+  }
+  // Overwritten in place, as an interrupted upgrade leaves it.
+  const auto size = fs::file_size(dir / "fonts" / liberation.filename());
+  std::ofstream(dir / "fonts" / liberation.filename(), std::ios::binary | std::ios::in)
+      << std::string(static_cast<std::size_t>(size), 'Z');
+  {
+    TFontCache damaged;
+    const TFontHandle* after = damaged.Open("Arial", 10);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Family, "DejaVu Sans");
+  }
+  if (kept != nullptr)
+    ::setenv("FONTCONFIG_FILE", keptValue.c_str(), 1);
+  else
+    ::unsetenv("FONTCONFIG_FILE");
+  FcInitReinitialize();
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -247,24 +247,18 @@ TEST(MidiCheck, SmpteTimingBecomesQuarterNotesOfTheSameRealTime) {
   EXPECT_EQ(QuarterNoteTiming(plain), plain);
 }
 
-// Events are counted before anything is kept for them: a tune FluidSynth could not hold is refused
-// at once, however valid, and the largest that fits passes.
-TEST(MidiCheck, ATuneIsRefusedForTheEventsTheSynthesizerWouldHoldNotForItsBytes) {
+// Nothing is kept for the events: a valid tune plays however many it has, up to the size limit.
+TEST(MidiCheck, ATuneOfMillionsOfEventsOrOfSixteenMegabytesOfTextPlays) {
   const TBytes pair = Cat({NoteOn(0, 60), NoteOff(48, 60)});
-  const auto tune = [&](std::uint64_t pairs) {
-    return Smf(0, {Cat({Repeat(pair, static_cast<int>(pairs)), EndOfTrack()})});
-  };
-  // Each pair is eight bytes and two events; the file's own bytes count too.
-  std::uint64_t pairs = MaxMidiSynthBytes / (2 * MidiSynthBytesPerEvent + 4 * pair.size());
-  while (MidiSynthBytes(tune(pairs + 1).size(), 2 * (pairs + 1) + 1) <= MaxMidiSynthBytes) ++pairs;
-  while (MidiSynthBytes(tune(pairs).size(), 2 * pairs + 1) > MaxMidiSynthBytes) --pairs;
-  const TMidiCheck fits = CheckMidi(tune(pairs));
-  EXPECT_TRUE(fits.Ok()) << DescribeMidiVerdict(fits.Why);
-  EXPECT_EQ(fits.Events, 2 * pairs + 1);
-  const TMidiCheck over = CheckMidi(tune(pairs + 1));
-  EXPECT_EQ(over.Why, V::TooManyEvents);
-  EXPECT_EQ(over.Events, 2 * pairs + 3);
-  // Sixteen megabytes of text and a note: few events, so it plays.
+  // As many pairs as fit: four million events.
+  const std::uint64_t pairs = (MaxMidiBytes - 64) / pair.size();
+  const TBytes notes = Smf(0, {Cat({Repeat(pair, static_cast<int>(pairs)), EndOfTrack()})});
+  ASSERT_LE(notes.size(), MaxMidiBytes);
+  const TMidiCheck dense = CheckMidi(notes);
+  EXPECT_TRUE(dense.Ok()) << DescribeMidiVerdict(dense.Why);
+  EXPECT_EQ(dense.Events, 2 * pairs + 1);
+  EXPECT_EQ(dense.Microseconds, pairs * 48 * 500'000 / 480);
+  // Sixteen megabytes of text and a note.
   const TBytes text = Smf(0, {Cat({Repeat(Meta(1, 0x01, TBytes(4000, 't')), 4000), OneNote(480), EndOfTrack()})});
   ASSERT_GT(text.size(), 16'000'000u);
   ASSERT_LE(text.size(), MaxMidiBytes);

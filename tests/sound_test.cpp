@@ -23,6 +23,7 @@
 #include "media/DXSound1.h"
 #include "media/DirectMusic.h"
 #include "media/MidiCheck.h"
+#include "media/MusicSynth.h"
 #include "media/RiffWave.h"
 #include "media/SoundDevice.h"
 
@@ -563,17 +564,24 @@ TEST_F(DummyAudio, NoSoundfontMeansNoMusic) {
   EXPECT_FALSE(music.Init({}, fonts));
   EXPECT_FALSE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(200))));
   EXPECT_FALSE(music.Play());
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(TMusicPerformance::Playing(), 0);
 }
 
-// A missing soundfont is passed over without a word, a damaged one with one line.
+// A missing soundfont is passed over without a word, a damaged one or one larger than music's
+// share of memory with one line.
 TEST_F(DummyAudio, MusicLoaderTakesTheFirstSoundfontThatLoads) {
   const std::string font = Dir.Write("fake.sf2", TBytes(16, 0));
-  const char* fonts[] = {"/nonexistent/velmora.sf2", font.c_str(), SoundFontPaths[0]};
+  // A hole: its size is all that is looked at.
+  const std::string huge = Dir.Write("huge.sf2", {});
+  fs::resize_file(huge, MaxSoundFontBytes + 1);
+  const char* fonts[] = {"/nonexistent/velmora.sf2", font.c_str(), huge.c_str(), SoundFontPaths[0]};
   ::testing::internal::CaptureStderr();
   const auto loader = TMusicLoader::Create(fonts);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "velmora: the soundfont " + font + " does not load; the next one is tried.\n");
+            "velmora: the soundfont " + font + " does not load; the next one is tried.\n"
+            "velmora: the soundfont " + huge + " holds " + std::to_string(MaxSoundFontBytes + 1) +
+                " bytes, more than the " + std::to_string(MaxSoundFontBytes) +
+                " music may take; the next one is tried.\n");
   ASSERT_TRUE(loader);
   EXPECT_EQ(loader->SoundFont(), SoundFontPaths[0]);
   EXPECT_EQ(loader->SetSearchDirectory(Dir.Folder()), 0);
@@ -601,7 +609,7 @@ TEST_F(DummyAudio, MissingOrGarbledTunesFailSilently) {
   EXPECT_FALSE(music.Segment);
   EXPECT_FALSE(music.Play());
   music.Stop();
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(TMusicPerformance::Playing(), 0);
 }
 
 TEST_F(DummyAudio, SecondLoadStopsAndFreesTheFirst) {
@@ -610,11 +618,11 @@ TEST_F(DummyAudio, SecondLoadStopsAndFreesTheFirst) {
   ASSERT_TRUE(music.Init(sound.DirectSound));
   ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(3000))));
   ASSERT_TRUE(music.Play());
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(TMusicPerformance::Playing(), 1);
   std::weak_ptr<TMusicSegment> first = music.Segment;
   ASSERT_TRUE(music.LoadMidi(Dir.Write("Other.Mid", TinyMidi(1000))));
   EXPECT_TRUE(first.expired());
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(TMusicPerformance::Playing(), 0);
   EXPECT_TRUE(music.Segment);
   EXPECT_TRUE(music.SegmentState);  // kept from the last play
 }
@@ -627,7 +635,7 @@ TEST_F(DummyAudio, StopFreesTheTuneAndASecondStopDoesNothing) {
   ASSERT_TRUE(music.Play());
   music.Stop();
   EXPECT_FALSE(music.Segment);
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(TMusicPerformance::Playing(), 0);
   music.Stop();
   EXPECT_FALSE(music.Play());
   EXPECT_TRUE(music.Ready);
@@ -656,7 +664,7 @@ TEST_F(DummyAudio, RefusedTunesAreMissingTunes) {
     ASSERT_FALSE(music.Segment);
     EXPECT_FALSE(music.Play());
     music.Stop();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(TMusicPerformance::Playing(), 0);
   }
   // The player is still there for a tune that plays.
   ASSERT_TRUE(music.LoadMidi(Dir.Write("Title.Mid", TinyMidi(500))));
@@ -860,7 +868,7 @@ TEST_F(DiskAudio, TenThousandRepeatsKeepAShortTuneGoing) {
   EXPECT_EQ(music.SegmentState->PlayCount, 10001);
   // Well past a single play of the tune, counted in what the mixer has written out.
   RunFor(0.6);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(TMusicPerformance::Playing(), 1);
   music.Stop();
 }
 
@@ -878,7 +886,7 @@ TEST_F(DiskAudio, JunkAfterAMidiHeaderDoesNotBringTheGameDown) {
     RunFor(0.1);
   }
   music.Stop();
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(TMusicPerformance::Playing(), 0);
 }
 
 TEST_F(DiskAudio, MissingTuneLeavesTheFootstepWorking) {
@@ -982,9 +990,7 @@ TEST_F(DiskAudio, ValidTunesSoundAndDamagedOnesStaySilentWithOneLineEach) {
       {"10 MB of lyrics and notes",
        Smf(0, {Cat({Program(0, 0), Repeat(Cat({Meta(0, 0x05, TBytes(2500, 'l')), pair}), 4000), EndOfTrack()})}),
        nullptr},
-      {"10 MB of notes", Smf(0, {Cat({Repeat(pair, 10 << 17), EndOfTrack()})}),
-       "velmora: Title.Mid stays silent: the synthesizer would hold 167772312 bytes for its 2621441 events, more "
-       "than the 83886080 a tune may take."},
+      {"10 MB of notes", Smf(0, {Cat({Repeat(pair, 10 << 17), EndOfTrack()})}), nullptr},
       {"SMPTE of no ticks a frame", Smf(0, {piano}, smpte(25, 0)),
        "velmora: Title.Mid stays silent: its SMPTE timing does not parse."},
       {"SMPTE cut short", Cat({Header(0, 1, smpte(25, 40)), Track(piano, 100)}),

@@ -95,6 +95,10 @@ function VelmoraMusic(audio, master) {
       settle();
       return 1;
     },
+    // Whether a tune was asked for and not stopped since; the page does not say when its plays end.
+    playing() {
+      return wanted ? 1 : 0;
+    },
     stop() {
       wanted = null;
       gate.gain.value = 0;

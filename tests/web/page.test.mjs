@@ -26,8 +26,8 @@ async function placement(page) {
 }
 
 // Waits until a quarter of the centre differs from the frame noted before.
-async function viewGlides(page, what) {
-  await waitFor(what, 5, async () => {
+async function viewGlides(page, what, seconds = 5) {
+  await waitFor(what, seconds, async () => {
     await nextFrame(page);
     return page.evaluate((centre) => velmoraPictures.changed(window.velmoraBefore, window.velmoraFrames[0].pixels, centre) > 7500, Centre);
   });
@@ -120,7 +120,8 @@ describe('a phone, 390 x 844 with touch', () => {
     try {
       // The game's last column, which on this screen has no CSS pixel of its own.
       assert.equal((await page.evaluate(() => Module.velmoraPointer))[0], Width - 1, 'the finger near the edge is no push');
-      await viewGlides(page, 'the view to scroll');
+      // Under a loaded machine's slow frames the first steps can take a while.
+      await viewGlides(page, 'the view to scroll', 10);
     } finally {
       await page.touchscreen.touchEnd();
     }

@@ -47,9 +47,10 @@ bool XServerRendersDirectly(SDL_Window*) { return true; }
 
 TPresentPath ChosenByUser(std::string& why) {
 #if defined(__EMSCRIPTEN__)
-  // A page's canvas is scaled and composited by the browser, whatever draws WebGL there.
+  // A page's canvas is scaled and composited by the browser: a 2D canvas that gets only the
+  // changed rows costs it a fraction of a WebGL canvas redrawn whole (bench/web/page-cost.mjs).
   why = Text("the page's canvas");
-  return TPresentPath::Renderer;
+  return TPresentPath::WindowSurface;
 #else
   const char* value = SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION");
   if (value == nullptr || *value == '\0') return TPresentPath::Choose;

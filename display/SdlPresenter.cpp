@@ -81,6 +81,10 @@ void TSdlPresenter::MakeOutput(TPresentPath path) {
     }
   }
   Output = std::make_unique<TSurfaceOutput>(Window);
+#if defined(__EMSCRIPTEN__)
+  // The page shows the canvas at its next frame, which every present there waits for.
+  RealVsync = true;
+#endif
 }
 
 SDL_Renderer* TSdlPresenter::Renderer() const { return Renderers != nullptr ? Renderers->Renderer() : nullptr; }

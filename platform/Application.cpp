@@ -173,7 +173,7 @@ void TApplication::Dispatch(const SDL_Event& event) {
         CursorTableEnter(false);
         break;
       }
-      CursorTableMove(WindowPointToGame(window, {event.motion.x, event.motion.y}));
+      CursorTableMove(MotionToGame(window, {event.motion.x, event.motion.y}));
       break;
     }
     case SDL_WINDOWEVENT:

@@ -19,3 +19,5 @@ bool PointerOverWindow(SDL_Window* window) {
   SDL_GetWindowSize(window, &width, &height);
   return x >= left && x < left + width && y >= top && y < top + height;
 }
+
+TPoint MotionToGame(SDL_Window* window, TPoint point) { return WindowPointToGame(window, point); }

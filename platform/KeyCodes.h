@@ -17,6 +17,9 @@ TPoint GamePointer(SDL_Window* window);
 // Whether the pointer is over the window's client area now, read afresh: a window that changed
 // size or mode under a resting pointer may have left it outside.
 bool PointerOverWindow(SDL_Window* window);
+// A motion event's point in game pixels (in a page, where a finger means one its whole CSS
+// pixels cannot give, that one).
+TPoint MotionToGame(SDL_Window* window, TPoint point);
 // A window pixel (as mouse events carry them) in the game's screen pixels, through the fit the
 // window's presenter published (see ScreenFit.h).
 TPoint WindowPointToGame(SDL_Window* window, TPoint point);

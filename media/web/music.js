@@ -6,7 +6,6 @@
 
 function VelmoraMusic(audio, master) {
   const SoundFont = 'TimGM6mb.sf2';
-  const SynthDelay = 1000;  // ms
   const tunes = new Map();
   let nextNumber = 1;
   let wanted = null;    // {number, plays} the game asked for, or null after Stop
@@ -80,9 +79,6 @@ function VelmoraMusic(audio, master) {
     // Everything the synthesizer plays passes here on its way to the master.
     output: gate,
     load(bytes) {
-      // Fetched once the first frames are up (or at the first click or key, if sooner): the
-      // soundfont is six times the rest of the page.
-      if (!synth) setTimeout(prepare, SynthDelay);
       const number = nextNumber++;
       tunes.set(number, bytes);
       return number;
@@ -108,7 +104,9 @@ function VelmoraMusic(audio, master) {
       gate.gain.value = 0;
       settle();
     },
-    // The first click or key: the audio context runs from now on.
+    // The first click, tap or key: the audio context runs from now on, and only now is the
+    // synthesizer with its soundfont (six times the rest of the page) fetched; the tune starts
+    // when it is in.
     start() {
       prepare();
       settle();

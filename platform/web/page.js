@@ -1,6 +1,8 @@
-// The page around the game: the canvas scaled to the window, the sound started at the first
-// click or key, the message box, the offer between the saved and the shipped map, and the notice
-// when the game has ended.
+// The page around the game: the canvas scaled to the visible screen, the progress until the
+// first frame, the sound started at the first click, tap or key and silent in a hidden tab, the
+// full-screen and mute controls, the keys left to the rest of the page when the game lacks the
+// focus, the message box, the offer between the saved and the shipped map, and the notice when
+// the game has ended.
 'use strict';
 
 (() => {
@@ -10,7 +12,9 @@
   const catalog = (typeof VelmoraTexts === 'object' && VelmoraTexts[language]) || {};
   const Text = (id) => catalog[id] || id;
   document.documentElement.lang = language;
-  document.title = Text('Velmora');
+  // The tab shows the game's own caption in the player's language, as the game's window will
+  // title it once it runs: no change of title at the first frame.
+  document.title = Text('롤플레잉 예제');
   document.getElementById('box-ok').textContent = Text('OK');
   document.getElementById('ended-title').textContent = Text('The game has ended.');
   document.getElementById('ended-again').textContent = Text('To play again, reload the page.');
@@ -19,23 +23,90 @@
   // The game's screen size, as the build wrote it into the page: the screen SDL sees (screen.js).
   const Width = canvas.width;
   const Height = canvas.height;
+  const touch = VelmoraTouch(canvas, Width, Height);
   const hint = document.getElementById('hint');
-  hint.textContent = Text('Click or press a key to start the sound.');
+  hint.textContent = touch.touchScreen()
+    ? Text('Tap to start the sound. Tap a person to select it, hold a place to walk there, hold near an edge to scroll.')
+    : Text('Click or press a key to start the sound.');
 
-  // The largest whole factor that fits, as the desktop's full screen does; a window smaller
-  // than the game gets it scaled down whole instead of cut.
+  // The largest whole factor that fits the visible screen, as the desktop's full screen does; a
+  // screen smaller than the game (a phone's) gets it scaled down whole instead of cut.
   function fit() {
-    const fits = Math.min(window.innerWidth / Width, window.innerHeight / Height);
+    const view = window.visualViewport;
+    const width = Math.min(document.documentElement.clientWidth || Infinity, view ? view.width : window.innerWidth);
+    const height = Math.min(document.documentElement.clientHeight || Infinity, view ? view.height : window.innerHeight);
+    const fits = Math.min(width / Width, height / Height);
     const scale = fits >= 1 ? Math.floor(fits) : fits;
-    const w = Math.round(Width * scale);
-    const h = Math.round(Height * scale);
+    const w = Math.floor(Width * scale);
+    const h = Math.floor(Height * scale);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    canvas.style.left = Math.floor((window.innerWidth - w) / 2) + 'px';
-    canvas.style.top = Math.floor((window.innerHeight - h) / 2) + 'px';
+    canvas.style.left = Math.floor((width - w) / 2) + 'px';
+    canvas.style.top = Math.floor((height - h) / 2) + 'px';
   }
   window.addEventListener('resize', fit);
+  window.visualViewport?.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
   fit();
+
+  // Until the first frame: the game's code and data as they arrive, then its start.
+  const loading = document.getElementById('loading');
+  const loadingDone = document.getElementById('loading-done');
+  document.getElementById('loading-text').textContent = Text('Loading the game...');
+  const arrived = {code: 0, data: 0};
+  function progress() {
+    // The code is most of what comes before the first frame, the data the rest.
+    const share = Math.min(1, 0.8 * arrived.code + 0.2 * arrived.data);
+    loadingDone.style.width = (100 * share).toFixed(1) + '%';
+    loading.setAttribute('aria-valuenow', String(Math.round(100 * share)));
+  }
+  function firstFrame() {
+    loading.hidden = true;
+    // A visited page starts offline, and a new build replaces the kept one when it is there;
+    // the worker keeps its copies only after the first frame, from the browser's own cache.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch((error) => console.warn('service worker: ' + error));
+    }
+  }
+  // Emscripten's own report of the data's download: "Downloading data... (loaded/total)".
+  function setStatus(text) {
+    const bytes = /\((\d+)\/(\d+)\)/.exec(text || '');
+    if (bytes && Number(bytes[2]) > 0) arrived.data = Number(bytes[1]) / Number(bytes[2]);
+    progress();
+  }
+  // The WebAssembly fetched here rather than by emscripten, to count its bytes as they come.
+  // A compressed response tells the compressed length, so the count is held below the end.
+  function instantiateWasm(imports, done) {
+    fetch('velmora.wasm', {credentials: 'same-origin'}).then(async (response) => {
+      if (!response.ok) throw new Error('velmora.wasm: ' + response.status);
+      const total = Number(response.headers.get('content-length')) || 0;
+      const parts = [];
+      let length = 0;
+      const reader = response.body.getReader();
+      for (;;) {
+        const {done: end, value} = await reader.read();
+        if (end) break;
+        parts.push(value);
+        length += value.length;
+        if (total > 0) arrived.code = Math.min(0.95, length / Math.max(total, length * 1.05));
+        progress();
+      }
+      const bytes = new Uint8Array(length);
+      let at = 0;
+      for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+      arrived.code = 1;
+      progress();
+      const made = await WebAssembly.instantiate(bytes, imports);
+      done(made.instance, made.module);
+    }).catch((error) => {
+      console.warn(String(error));
+      ended(1);
+    });
+    return {};
+  }
 
   // One audio context for the mixer (footsteps) and the synthesizer (the tune), both through
   // one master gain: browsers let it sound only after the player's first click or key.
@@ -52,14 +123,109 @@
     node.velmoraRouted = true;
   }
 
+  // Muted or not is the player's choice, kept in the page's storage.
+  const MutedKey = 'velmora-muted';
+  const muteButton = document.getElementById('mute');
+  let muted = false;
+  try {
+    muted = localStorage.getItem(MutedKey) === '1';
+  } catch {
+    // Storage refused (a private window, say): the choice lasts for this visit.
+  }
+  function setMuted(on) {
+    muted = on;
+    master.gain.value = on ? 0 : 1;
+    muteButton.setAttribute('aria-pressed', String(on));
+    muteButton.title = on ? Text('Sound on (M)') : Text('Mute (M)');
+    muteButton.setAttribute('aria-label', muteButton.title);
+    try {
+      localStorage.setItem(MutedKey, on ? '1' : '0');
+    } catch {
+      // As above.
+    }
+  }
+  setMuted(muted);
+
+  // A hidden tab is silent; the sound comes back with the frames, which the browser holds
+  // while the tab is hidden.
+  let soundStarted = false;
+  function followVisibility() {
+    if (document.visibilityState === 'hidden') audio.suspend().catch(() => {});
+    else if (soundStarted) audio.resume().catch(() => {});
+  }
+  document.addEventListener('visibilitychange', followVisibility);
+
   function startSound() {
     routeMixer();
-    if (audio.state !== 'running') audio.resume().catch(() => {});
+    if (document.visibilityState !== 'hidden' && audio.state !== 'running') audio.resume().catch(() => {});
+    soundStarted = true;
     hint.hidden = true;
     Module.velmoraMusic.start();
   }
-  for (const type of ['mousedown', 'keydown', 'touchstart']) window.addEventListener(type, startSound, true);
-  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  // Keys count only while the game has them (see gameHasKeys).
+  for (const type of ['mousedown', 'touchstart', 'touchend']) window.addEventListener(type, startSound, true);
+  window.addEventListener('keydown', (event) => { if (gameHasKeys(event)) startSound(); }, true);
+
+  // The game takes the keys while it has the focus: the canvas, or nothing in particular. A
+  // click anywhere else on the page (a field, say) leaves that its keys.
+  function gameHasKeys(event) {
+    const target = event.target;
+    return target === canvas || target === document.body || target === document.documentElement ||
+           target === document || target === window || (target && target.closest && !!target.closest('#controls'));
+  }
+  for (const type of ['keydown', 'keyup', 'keypress']) {
+    document.addEventListener(type, (event) => { if (!gameHasKeys(event)) event.stopPropagation(); });
+  }
+  // A press on the margins round the game gives it the focus, as one on the game does.
+  window.addEventListener('mousedown', (event) => {
+    if (event.target === document.body || event.target === document.documentElement) {
+      event.preventDefault();
+      canvas.focus();
+    }
+  }, true);
+  canvas.addEventListener('mousedown', () => canvas.focus());
+
+  // No menu of the browser's anywhere over the game, margins and controls included; a field or
+  // a link of the page keeps its own.
+  document.addEventListener('contextmenu', (event) => {
+    const target = event.target;
+    if (target && target.closest && target.closest('input, textarea, select, a, [contenteditable]')) return;
+    event.preventDefault();
+  });
+
+  // The whole page in full screen, the game scaled into it; the browser leaves it on Escape too.
+  const fullScreenButton = document.getElementById('full-screen');
+  function setFullScreenLabel() {
+    fullScreenButton.title = document.fullscreenElement ? Text('Leave full screen (F)') : Text('Full screen (F)');
+    fullScreenButton.setAttribute('aria-label', fullScreenButton.title);
+    fullScreenButton.setAttribute('aria-pressed', String(!!document.fullscreenElement));
+  }
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
+  }
+  document.addEventListener('fullscreenchange', setFullScreenLabel);
+  setFullScreenLabel();
+  fullScreenButton.addEventListener('click', () => {
+    toggleFullScreen();
+    canvas.focus();
+  });
+  muteButton.addEventListener('click', () => {
+    setMuted(!muted);
+    canvas.focus();
+  });
+  // F and M are the page's, not the game's; Alt+Enter, the desktop's key for full screen, is
+  // the page's full screen here too.
+  window.addEventListener('keydown', (event) => {
+    if (!gameHasKeys(event) || event.ctrlKey || event.metaKey || event.repeat) return;
+    const key = event.key.toLowerCase();
+    const fullScreen = (key === 'f' && !event.altKey) || (key === 'enter' && event.altKey);
+    if (!fullScreen && !(key === 'm' && !event.altKey)) return;
+    event.stopPropagation();
+    event.preventDefault();
+    if (fullScreen) toggleFullScreen();
+    else setMuted(!muted);
+  }, true);
   // From now on SDL's pointer position is real (platform/GamePointerWeb.cpp).
   for (const type of ['mousemove', 'mousedown']) {
     canvas.addEventListener(type, () => { Module.velmoraPointerSeen = true; }, {capture: true, once: true});
@@ -114,6 +280,7 @@
   function ended(code) {
     Module.velmoraMusic.stop();
     hint.hidden = true;
+    loading.hidden = true;
     canvas.hidden = true;
     document.getElementById('ended-why').textContent =
         code === 0 ? Text('It was closed with F12 or Escape.') : Text('It ended after an error (see the message above).');
@@ -133,7 +300,9 @@
     master,
     SDL2: {audioContext: audio},
     arguments: shippedMap ? ['--shipped-map'] : [],
-    velmoraPage: {showMessage, keptMap},
+    velmoraPage: {showMessage, keptMap, firstFrame},
+    setStatus,
+    instantiateWasm,
     velmoraMusic: VelmoraMusic(audio, master),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
@@ -142,4 +311,5 @@
     onAbort: () => ended(1),
   };
   canvas.focus();
+
 })();

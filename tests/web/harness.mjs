@@ -10,7 +10,7 @@ import {fileURLToPath} from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, '../..');
-const defaultSite = path.join(sourceDir, 'build-web/site');
+export const defaultSite = path.join(sourceDir, 'build-web/site');
 const require = createRequire(path.join(sourceDir, 'web/package.json'));
 const puppeteer = require('puppeteer-core');
 
@@ -40,11 +40,10 @@ async function freePort() {
   });
 }
 
-export async function serveSite() {
-  const port = await freePort();
-  const siteDir = process.env.VELMORA_SITE || defaultSite;
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
-                       {stdio: 'ignore'});
+// `port`: that one (a server started again), else a free one.
+export async function serveSite(siteDir = process.env.VELMORA_SITE || defaultSite, port = 0) {
+  port ||= await freePort();
+  const server = spawn('python3', [path.join(sourceDir, 'scripts/serve.py'), String(port), siteDir], {stdio: 'ignore'});
   const url = `http://127.0.0.1:${port}/`;
   await waitFor('the server', 10, async () => {
     try {
@@ -56,13 +55,41 @@ export async function serveSite() {
   return {url, close: () => server.kill()};
 }
 
-// Runs in the page before its own scripts: SDL presents and then asks for the next animation
-// frame (platform/web/pacing.js), so a copy taken when a frame is asked for is the frame just
-// presented, read at 1:1 from the canvas's own pixels.
-function pageCapture() {
+// Runs in the page before its own scripts: the game presents (or skips a still frame) and then
+// asks for the next animation frame (platform/web/screen.js), so a copy taken when a frame is
+// asked for is the picture on the canvas then, read at 1:1 from the canvas's own pixels. A
+// present is a turn that drew on the canvas; `readable` keeps the canvas's pixels after the
+// browser has shown them (WebGL's preserveDrawingBuffer), so that a still frame reads too.
+function pageCapture(readable) {
   window.velmoraFrames = [];
   window.velmoraCapture = 0;
   window.velmoraPresents = 0;
+  // Every turn of the game that handed the page control, presented or not.
+  window.velmoraTurns = 0;
+  let drew = false;
+  for (const kind of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
+    const proto = window[kind] && window[kind].prototype;
+    if (!proto) continue;
+    for (const name of ['drawArrays', 'drawElements']) {
+      const draw = proto[name];
+      proto[name] = function(...args) {
+        drew = true;
+        return draw.apply(this, args);
+      };
+    }
+  }
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+    if (this.canvas && this.canvas.id === 'canvas') drew = true;
+    return put.apply(this, args);
+  };
+  if (readable) {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function(type, attributes) {
+      if (this.id === 'canvas' && /webgl/.test(type)) attributes = {...attributes, preserveDrawingBuffer: true};
+      return getContext.call(this, type, attributes);
+    };
+  }
   const request = window.requestAnimationFrame.bind(window);
   // The browser's own frames, counted apart from the game's presents: a clock for "not presenting".
   window.velmoraTicks = 0;
@@ -72,7 +99,9 @@ function pageCapture() {
   };
   request(tick);
   window.requestAnimationFrame = (callback) => {
-    ++window.velmoraPresents;
+    ++window.velmoraTurns;
+    if (drew) ++window.velmoraPresents;
+    drew = false;
     const canvas = document.getElementById('canvas');
     if (window.velmoraCapture > 0 && canvas && canvas.width > 0) {
       const copy = new OffscreenCanvas(canvas.width, canvas.height);
@@ -146,12 +175,15 @@ function pagePictures() {
 // rewrite: {[file name]: (text) => text} applied to those files as the page loads them;
 // replace: {[file name]: {status, body}} served instead of those files.
 // `language` is the browser's own (navigator.language), English unless a case asks otherwise.
+// `readable: false` leaves the canvas as the product has it (for the benchmarks' costs).
 export async function openGame({width = Width, height = Height, captureFirst = 0, rewrite = {}, replace = {},
-                                language = 'en-US'} = {}) {
-  const site = await serveSite();
+                                language = 'en-US', readable = true, mobile = false, site: served = null,
+                                browserArgs = []} = {}) {
+  // `site`: a server of the caller's (serveSite), left running at the end.
+  const site = served || await serveSite();
   // Headless Chromium takes its navigator.language from --accept-lang.
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars',
-                `--lang=${language}`, `--accept-lang=${language}`];
+                `--lang=${language}`, `--accept-lang=${language}`, ...browserArgs];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: process.env.VELMORA_CHROMIUM || '/usr/bin/chromium',
                                           headless: true, args});
@@ -161,12 +193,15 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
     if (message.type() === 'error') errors.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(String(error.message || error)));
-  await page.setViewport({width, height});
-  await page.evaluateOnNewDocument(pageCapture);
+  // A phone: a touch screen, the page laid out for the device's width.
+  await page.setViewport(mobile ? {width, height, isMobile: true, hasTouch: true} : {width, height});
+  await page.evaluateOnNewDocument(pageCapture, readable);
   await page.evaluateOnNewDocument(pagePictures);
   await page.evaluateOnNewDocument(pageMusicRequests);
   if (captureFirst > 0) await page.evaluateOnNewDocument((n) => { window.velmoraCapture = n; }, captureFirst);
   if (Object.keys(rewrite).length + Object.keys(replace).length > 0) {
+    // What the page fetches must pass here, not be answered by the page's service worker.
+    await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     page.on('request', async (request) => {
       const name = new URL(request.url()).pathname.slice(1);
@@ -178,10 +213,10 @@ export async function openGame({width = Width, height = Height, captureFirst = 0
   }
   await page.goto(site.url);
   return {
-    page, errors, url: site.url,
+    page, browser, errors, url: site.url,
     async close() {
       await browser.close();
-      site.close();
+      if (!served) site.close();
     },
   };
 }

@@ -7,15 +7,6 @@
 
 #include "platform/Texts.h"
 
-namespace {
-
-std::uint32_t SdlFormatOf(const TPixelFormat& f) {
-  return SDL_MasksToPixelFormatEnum(static_cast<int>(f.RGBBitCount), f.RBitMask, f.GBitMask, f.BBitMask,
-                                    f.AlphaBitMask);
-}
-
-}  // namespace
-
 TSurfaceOutput::TSurfaceOutput(SDL_Window* window) : Window(window) {
   // Else SDL itself may put the window surface through an OpenGL texture, loading the driver
   // this path is here to avoid.
@@ -33,20 +24,6 @@ bool TSurfaceOutput::OutputSize(std::int32_t& width, std::int32_t& height) {
   width = surface->w;
   height = surface->h;
   return true;
-}
-
-// 8 and 16-bit frames go through a table; deeper ones SDL converts a run at a time.
-bool TSurfaceOutput::PrepareTable(const TFrame& frame, std::uint32_t surfaceFormat) {
-  if (IsPaletted(frame.Format)) {
-    TableFrom = 0;
-    return Table.BuildFromPalette(frame.Palette, surfaceFormat);
-  }
-  if (frame.Format.RGBBitCount != 16) return SdlFormatOf(frame.Format) != SDL_PIXELFORMAT_UNKNOWN;
-  const std::uint32_t from = SdlFormatOf(frame.Format);
-  if (from == TableFrom && surfaceFormat == TableTo && !Table.Empty()) return true;
-  TableFrom = from;
-  TableTo = surfaceFormat;
-  return Table.BuildFrom16(from, surfaceFormat);
 }
 
 void TSurfaceOutput::DrawRun(const TFrame& frame, SDL_Surface* surface, const TRowRun& run) {

@@ -13,6 +13,9 @@
 struct SDL_Window;
 struct SDL_Surface;
 
+// SDL's name of a frame format; SDL_PIXELFORMAT_UNKNOWN for one it has none for.
+std::uint32_t SdlFormatOf(const TPixelFormat& format);
+
 class TSurfaceOutput : public TFrameOutput {
 public:
   explicit TSurfaceOutput(SDL_Window* window);

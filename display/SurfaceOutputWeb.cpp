@@ -18,10 +18,6 @@ namespace {
 constexpr std::uint32_t CanvasFormat = SDL_PIXELFORMAT_ABGR8888;
 constexpr int CanvasBytes = 4;
 
-std::uint32_t SdlFormatOf(const TPixelFormat& f) {
-  return SDL_MasksToPixelFormatEnum(static_cast<int>(f.RGBBitCount), f.RBitMask, f.GBitMask, f.BBitMask,
-                                    f.AlphaBitMask);
-}
 
 // The context is opaque: the browser need not blend the canvas with what lies under it.
 EM_JS(int, CanvasSize, (std::int32_t * width, std::int32_t* height), {
@@ -58,19 +54,6 @@ std::string TSurfaceOutput::Name() const { return Text("window surface"); }
 
 bool TSurfaceOutput::OutputSize(std::int32_t& width, std::int32_t& height) {
   return CanvasSize(&width, &height) != 0;
-}
-
-bool TSurfaceOutput::PrepareTable(const TFrame& frame, std::uint32_t surfaceFormat) {
-  if (IsPaletted(frame.Format)) {
-    TableFrom = 0;
-    return Table.BuildFromPalette(frame.Palette, surfaceFormat);
-  }
-  if (frame.Format.RGBBitCount != 16) return SdlFormatOf(frame.Format) != SDL_PIXELFORMAT_UNKNOWN;
-  const std::uint32_t from = SdlFormatOf(frame.Format);
-  if (from == TableFrom && surfaceFormat == TableTo && !Table.Empty()) return true;
-  TableFrom = from;
-  TableTo = surfaceFormat;
-  return Table.BuildFrom16(from, surfaceFormat);
 }
 
 // Converted into the canvas's copy of the picture, row for row (the canvas is the frame's size).

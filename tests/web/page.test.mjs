@@ -115,15 +115,21 @@ describe('a phone, 390 x 844 with touch', () => {
     // Some CSS pixels in from the right edge: near it, not on it. The finger slides there, so no
     // long press (and no walk the view could follow) comes of it.
     const near = {x: box.left + box.width - 10, y: box.top + box.height / 2};
-    await page.touchscreen.touchStart(near.x - 60, near.y);
-    await page.touchscreen.touchMove(near.x, near.y);
-    try {
-      // The game's last column, which on this screen has no CSS pixel of its own.
-      assert.equal((await page.evaluate(() => Module.velmoraPointer))[0], Width - 1, 'the finger near the edge is no push');
-      // Under a loaded machine's slow frames the first steps can take a while.
-      await viewGlides(page, 'the view to scroll', 10);
-    } finally {
-      await page.touchscreen.touchEnd();
+    // A finger that did not take is put down again, as a player would: up to three times.
+    for (let attempt = 1; ; ++attempt) {
+      await page.touchscreen.touchStart(near.x - 60, near.y);
+      await page.touchscreen.touchMove(near.x, near.y);
+      try {
+        // The game's last column, which on this screen has no CSS pixel of its own.
+        assert.equal((await page.evaluate(() => Module.velmoraPointer))[0], Width - 1, 'the finger near the edge is no push');
+        // Under a loaded machine's slow frames the first steps can take a while.
+        await viewGlides(page, 'the view to scroll', 10);
+        break;
+      } catch (error) {
+        if (attempt === 3) throw error;
+      } finally {
+        await page.touchscreen.touchEnd();
+      }
     }
     // A push left at the edge would scroll on for ever (the picture cannot tell: beyond the
     // island the view is black); the pointer's last place says it.

@@ -169,9 +169,12 @@ void TApplication::Dispatch(const SDL_Event& event) {
       SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID);
       // A pointer leaving the window comes as one last motion held to the window's edge, which
       // is no push at that edge: by the time it is taken here, the window has lost the pointer.
-      if (window != nullptr && SDL_GetMouseFocus() != window) {
-        CursorTableEnter(false);
-        break;
+      // Any other motion is the pointer over the window, entered or not: a page's canvas has
+      // it from the start, so no enter ever comes to undo a change of size.
+      if (window != nullptr) {
+        const bool over = SDL_GetMouseFocus() == window;
+        CursorTableEnter(over);
+        if (!over) break;
       }
       CursorTableMove(MotionToGame(window, {event.motion.x, event.motion.y}));
       break;

@@ -179,6 +179,23 @@ describe('pointer picking in a scaled page', () => {
               `the paint centres at (${change.x}, ${change.y}), off the cell under ${JSON.stringify(point)}`);
     assert.deepEqual(game.errors, []);
   });
+
+  test('the pointer against the right edge scrolls the view off the island', async () => {
+    const {page} = game;
+    await waitForLitLand(page, Centre);
+    // The mouse came in over the canvas long ago: the window had the pointer from the start.
+    await page.mouse.move(left + scale * 639 + scale / 2, top + scale * 240);
+    try {
+      // Only a scroll takes the centre into the fog; a walker the view follows keeps it lit.
+      await waitFor('the view to scroll into the fog', 10, async () => {
+        await nextFrame(page);
+        return page.evaluate((centre) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, centre, (r, g, b) => r + g + b > 0.15) < 0.05, Centre);
+      });
+    } finally {
+      await page.mouse.move(left + scale * 320, top + scale * 240);
+    }
+    assert.deepEqual(game.errors, []);
+  });
 });
 
 describe('Escape', () => {

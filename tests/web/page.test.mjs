@@ -33,6 +33,14 @@ async function viewGlides(page, what, seconds = 5) {
   });
 }
 
+// Waits until the centre shows no lit land: the view has scrolled away into the fog.
+async function viewLeavesLand(page, what, seconds = 10) {
+  await waitFor(what, seconds, async () => {
+    await nextFrame(page);
+    return page.evaluate((centre) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, centre, (r, g, b) => r + g + b > 0.15) < 0.05, Centre);
+  });
+}
+
 async function noteFrame(page) {
   await nextFrame(page);
   await page.evaluate(() => { window.velmoraBefore = window.velmoraFrames[0].pixels; });
@@ -111,25 +119,20 @@ describe('a phone, 390 x 844 with touch', () => {
       window.velmoraPresses = 0;
       document.getElementById('canvas').addEventListener('mousedown', () => ++window.velmoraPresses);
     });
-    await noteFrame(page);
+    await waitForLitLand(page, Centre);
     // Some CSS pixels in from the right edge: near it, not on it. The finger slides there, so no
     // long press (and no walk the view could follow) comes of it.
     const near = {x: box.left + box.width - 10, y: box.top + box.height / 2};
-    // A finger that did not take is put down again, as a player would: up to three times.
-    for (let attempt = 1; ; ++attempt) {
-      await page.touchscreen.touchStart(near.x - 60, near.y);
-      await page.touchscreen.touchMove(near.x, near.y);
-      try {
-        // The game's last column, which on this screen has no CSS pixel of its own.
-        assert.equal((await page.evaluate(() => Module.velmoraPointer))[0], Width - 1, 'the finger near the edge is no push');
-        // Under a loaded machine's slow frames the first steps can take a while.
-        await viewGlides(page, 'the view to scroll', 10);
-        break;
-      } catch (error) {
-        if (attempt === 3) throw error;
-      } finally {
-        await page.touchscreen.touchEnd();
-      }
+    await page.touchscreen.touchStart(near.x - 60, near.y);
+    await page.touchscreen.touchMove(near.x, near.y);
+    try {
+      // The game's last column, which on this screen has no CSS pixel of its own.
+      assert.equal((await page.evaluate(() => Module.velmoraPointer))[0], Width - 1, 'the finger near the edge is no push');
+      // Only a scroll takes the view off the island into the fog: the view that follows a
+      // walker, or a wanderer's step, keeps land in the centre.
+      await viewLeavesLand(page, 'the view to scroll off the island');
+    } finally {
+      await page.touchscreen.touchEnd();
     }
     // A push left at the edge would scroll on for ever (the picture cannot tell: beyond the
     // island the view is black); the pointer's last place says it.

@@ -28,8 +28,8 @@ template <int Bytes, int Width, class Look>
   std::memcpy(d, &out, Width);
 }
 
-// Whole blocks, then one block of each smaller width down to eight bytes, so a 60-pixel row ends
-// without a scalar loop; returns how many pixels it did. A flush-with-the-end overlapping last
+// Whole blocks, then one block of each smaller width down to two bytes, so a 60-pixel row ends
+// without a scalar loop at any pixel size; returns how many pixels it did. A flush-with-the-end overlapping last
 // block would read back bytes just stored, which stalls store forwarding.
 template <int Bytes, int Width, class Look>
 [[gnu::always_inline]] inline std::int32_t VectorRow(std::uint8_t* d, const std::uint8_t* s, std::int32_t width, std::int32_t x,
@@ -47,6 +47,18 @@ template <int Bytes, int Width, class Look>
   if (i + 8 / Bytes <= width) {
     BlendBlock<Bytes, 8>(d + std::ptrdiff_t{i} * Bytes, s + std::ptrdiff_t{i} * Bytes, x + i, y, look);
     i += 8 / Bytes;
+  }
+  if constexpr (Bytes <= 2) {
+    if (i + 4 / Bytes <= width) {
+      BlendBlock<Bytes, 4>(d + std::ptrdiff_t{i} * Bytes, s + std::ptrdiff_t{i} * Bytes, x + i, y, look);
+      i += 4 / Bytes;
+    }
+  }
+  if constexpr (Bytes == 1) {
+    if (i + 2 <= width) {
+      BlendBlock<1, 2>(d + i, s + i, x + i, y, look);
+      i += 2;
+    }
   }
   return i;
 }

@@ -294,6 +294,58 @@ TEST_F(KeptSceneTest, WhatSpoilsTheKeptSceneIsNoticed) {
   }
 }
 
+// A frame whose scene has nothing new is not walked at all; anything the walk paints from,
+// changed alone, must still reach the next frame.
+TEST_F(KeptSceneTest, ANewSceneInputAloneIsWalkedAndNothingNewIsNot) {
+  const auto selected = [](KeptSceneTest& t) -> TPerson& {
+    return *t.Game().Persons[static_cast<std::size_t>(t.Game().Selected)];
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(KeptSceneTest&)> Happen;
+    bool Unwalked;
+  };
+  const TCase cases[] = {
+      {"nothing", [](KeptSceneTest&) {}, true},
+      {"a person's next picture", [&](KeptSceneTest& t) { selected(t).Frame = (selected(t).Frame + 1) % 3; }, false},
+      {"a person turned", [&](KeptSceneTest& t) { selected(t).Direction = (selected(t).Direction + 1) % 4; }, false},
+      {"another person selected", [](KeptSceneTest& t) { t.Game().Selected = t.Game().Selected % 3 + 1; }, false},
+      {"the free view scrolled a few pixels",
+       [](KeptSceneTest& t) {
+         t.Game().FreeView = true;
+         t.Game().ScrollX += 6;
+       },
+       false},
+      {"a terrain tile's picture moved on the sheet",
+       [](KeptSceneTest& t) { t.Game().Tiles[0]->SourceRect = t.Game().Tiles[4]->SourceRect; }, false},
+      {"a person's picture moved on the sheet",
+       [&](KeptSceneTest& t) {
+         const auto at = static_cast<std::size_t>(selected(t).FrameIndex());
+         t.Game().FrameRects[at] = t.Game().FrameRects[(at + 1) % t.Game().FrameRects.size()];
+       },
+       false},
+      {"the person's cell painted", [&](KeptSceneTest& t) {
+         t.Game().Map->SetCell(Terrain, selected(t).X, selected(t).Y, (t.Game().Map->GetCell(Terrain, selected(t).X, selected(t).Y) / 4 + 1) % 6);
+       }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Restart();
+    // Wandering would change the scene on its own: a path of no steps holds everyone still.
+    for (const auto& person : Game().Persons)
+      if (person) {
+        person->AtWill = false;
+        person->Path.assign(100, '0');
+      }
+    for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(Frame(), "") << "frame " << frame;
+    const std::uint64_t before = Game().Kept->Counts.Unwalked;
+    c.Happen(*this);
+    ASSERT_EQ(Frame(), "");
+    EXPECT_EQ(Game().Kept->Counts.Unwalked - before, c.Unwalked ? 1u : 0u);
+    ASSERT_EQ(Frame(), "") << "the frame after";
+  }
+}
+
 // The see-through pattern belongs to the screen, not to the picture: a person behind tall
 // terrain, seen through it, while the view moves by steps that do and do not keep the pattern.
 TEST_F(KeptSceneTest, APersonSeenThroughTerrainWhileTheViewMoves) {

@@ -147,6 +147,7 @@ void TKeptScene::Walk(TSystem& g, TMode mode) {
   Mode = TMode::Off;
   BeginSeeThrough();
   New.ViewCell = {g.ViewCellX, g.ViewCellY};
+  Inputs.Take(g);
 }
 
 void TKeptScene::DrawWhole(TSystem& g) {
@@ -203,18 +204,27 @@ void TKeptScene::Draw(TSystem& g) {
   // that changed between the two still to come from the kept copy.
   const bool backGood = storeGood && last.Known && content == last.Stamp;
   const bool twoOld = storeGood && !backGood && beforeLast.Known && content == beforeLast.Stamp && !last.AllChanged;
-  std::swap(Old, New);
+  // The last walk's pictures stand for this frame's too: nothing they were painted from moved.
+  const bool unwalked = storeGood && Inputs.Same(g);
+  if (!unwalked) std::swap(Old, New);
   if (!storeGood) {
     DrawWhole(g);
     return;
   }
   const std::uint64_t losses = Losses();
-  Walk(g, TMode::Record);
-  Dirty.Reset(Kept.Width(), Kept.Height());
   TPoint shift;
-  if (Unkeepable || (!MarkUnmoved() && !MarkChanges(shift))) {
-    DrawWhole(g);
-    return;
+  if (unwalked) {
+    g.ViewCellX = New.ViewCell.X;
+    g.ViewCellY = New.ViewCell.Y;
+    Dirty.Reset(Kept.Width(), Kept.Height());
+    ++Counts.Unwalked;
+  } else {
+    Walk(g, TMode::Record);
+    Dirty.Reset(Kept.Width(), Kept.Height());
+    if (Unkeepable || (!MarkUnmoved() && !MarkChanges(shift))) {
+      DrawWhole(g);
+      return;
+    }
   }
   const bool moved = shift != TPoint{};
   if (!moved && backGood)

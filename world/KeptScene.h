@@ -2,7 +2,8 @@
 // The scene kept from one frame to the next. Each frame the scene's walk is recorded picture by
 // picture (nothing drawn), cell by cell, and compared with the last frame's: only where pictures
 // changed, and in the strips a moved view uncovers, is the scene painted again, by
-// replaying the recorded pictures cut to those places. Whatever cannot be proved unchanged (the
+// replaying the recorded pictures cut to those places; a frame with nothing new to paint from
+// (world/SceneInputs.h) reuses the last record unwalked. Whatever cannot be proved unchanged (the
 // first frame, another back buffer or format, a sheet touched or lost) is drawn afresh.
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "world/DirtyGrid.h"
 #include "world/GameSystem.h"
+#include "world/SceneInputs.h"
 #include "world/SceneStore.h"
 
 class TKeptScene final : public TBlitWatch {
@@ -27,6 +29,7 @@ class TKeptScene final : public TBlitWatch {
   // The next frame draws afresh.
   void Forget() {
     Valid = false;
+    Inputs.Forget();
     ForgetShown();
   }
 
@@ -48,6 +51,8 @@ class TKeptScene final : public TBlitWatch {
     // Patched also counts the frames patched over a back buffer two frames old, and those once
     // more in TwoFramesOld.
     std::uint64_t Fresh = 0, FromStore = 0, Moved = 0, Patched = 0, TwoFramesOld = 0;
+    // Of those patched or from the store, the frames whose scene was known unchanged unwalked.
+    std::uint64_t Unwalked = 0;
   } Counts;
 
  private:
@@ -94,6 +99,8 @@ class TKeptScene final : public TBlitWatch {
   void Finish(TSystem& g, std::uint64_t lossesBefore);
 
   TRecord Old, New;
+  // What New was walked from.
+  TSceneInputs Inputs;
   TSceneStore Kept;
   TDirtyGrid Dirty;
   TKey Key;

@@ -51,6 +51,7 @@ class TBasic : public TForm, public TWorldHost {
   HRESULT RestoreSurfaces();
   void ReloadSprites();
   void PresentFrame() override;
+  bool ShowPointer(const TRect* picture, TPoint offset) override;
 
   void SetFrameHooks(bool on);
   void AppIdle(bool& done);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/MainUtDX.h"
+#include "display/PagePointer.h"
 #include "platform/Settings.h"
 #include "platform/Texts.h"
 #include "platform/Ticks.h"
@@ -88,4 +89,8 @@ void TBasic::PresentFrame() {
     const TRect dest{client.Left, client.Top, client.Left + ScreenWidth, client.Top + ScreenHeight};
     result = PrimarySurface->Blt(&dest, BackBuffer.Get(), nullptr, BltWait, nullptr);
   } while (!CheckResult(result));
+}
+
+bool TBasic::ShowPointer(const TRect* picture, TPoint offset) {
+  return ShowPagePointer(SpriteSheets[1].Get(), picture, offset);
 }

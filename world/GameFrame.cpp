@@ -100,7 +100,9 @@ void HandleCursor(TSystem& g, TPoint oldScroll) {
   } else {
     g.Blit(at.X, at.Y, 1, sheet::Rect(sheet::RedDiamond), true);
   }
-  g.Blit(p.X - oldScroll.X, p.Y - oldScroll.Y, 1, sheet::Rect(sheet::Arrow(g.CursorFrame)), true);
+  const TRect arrow = sheet::Rect(sheet::Arrow(g.CursorFrame));
+  if (!Basic || !Basic->ShowPointer(&arrow, {-oldScroll.X, -oldScroll.Y}))
+    g.Blit(p.X - oldScroll.X, p.Y - oldScroll.Y, 1, arrow, true);
 }
 }  // namespace
 
@@ -117,6 +119,8 @@ void FrameOverScene() {
   const bool moved = CursorOverActiveClient() && EdgeScroll(g, mouse);
   CarryScroll(g);
   if (moved && !AnyArrowDown()) {
+    // No pointer is drawn while the view scrolls.
+    if (Basic) Basic->ShowPointer(nullptr, {});
     if (!g.FreeView) {
       g.FreeView = true;
       if (const TPerson* p = g.Persons[static_cast<std::size_t>(g.Selected)].get()) {

@@ -23,6 +23,9 @@ class TWorldHost {
   virtual bool CheckResult(HRESULT result) = 0;
   // Brings the finished back buffer to the screen.
   virtual void PresentFrame() = 0;
+  // The pointer's picture shown over the frame by the host itself, its top-left `offset` from
+  // the pointer; nullptr when the frame shows none. False: the frame draws it.
+  virtual bool ShowPointer(const TRect* /*picture*/, TPoint /*offset*/) { return false; }
 
   TRef<TSurface> BackBuffer;
   // Index 1 holds the sprite sheet; index 0 is unused.

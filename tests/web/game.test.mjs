@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {nextFrame, openGame, reference, tapAudio, waitFor, waitForLitLand} from './harness.mjs';
+import {captureFrames, nextFrame, openGame, reference, tapAudio, waitFor, waitForLitLand} from './harness.mjs';
 
 // Game pixels around the centre, where the selected person stands lit, and the ring's box.
 const Centre = [220, 165, 200, 150];
@@ -180,6 +180,39 @@ describe('pointer picking in a scaled page', () => {
     assert.deepEqual(game.errors, []);
   });
 
+  test('shows the arrow as the browser\'s pointer at the page\'s scale, its two pictures in turn, none in the canvas', async () => {
+    const {page} = game;
+    await waitForLitLand(page, Centre);
+    const point = {x: 160, y: 330};
+    await page.mouse.move(left + scale * point.x + scale / 2, top + scale * point.y + scale / 2);
+    const arrow = [point.x, point.y, 18, 18];
+    await captureFrames(page, 2);
+    const pointers = await page.evaluate(async () => {
+      const canvas = document.getElementById('canvas');
+      const seen = new Set();
+      for (let turn = 0; turn < 12; ++turn) {
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        seen.add(canvas.style.cursor);
+      }
+      const sizes = [];
+      for (const css of seen) {
+        const image = new Image();
+        image.src = /url\("?([^")]*)"?\)/.exec(css)?.[1] ?? '';
+        await image.decode().catch(() => {});
+        sizes.push([image.naturalWidth, image.naturalHeight]);
+      }
+      return {css: [...seen], sizes};
+    });
+    assert.equal(pointers.css.length, 2, JSON.stringify(pointers.css.map((c) => c.slice(-20))));
+    for (const css of pointers.css) assert.match(css, /^url\("data:image\/png;base64,[^"]+"\) 0 0, none$/);
+    // The sheet's 18-pixel arrow, at twice the size as the game is.
+    assert.deepEqual(pointers.sizes, [[36, 36], [36, 36]]);
+    const still = await waitFor('two frames', 5, () => page.evaluate((box) => window.velmoraFrames.length === 2 &&
+      velmoraPictures.changed(window.velmoraFrames[0].pixels, window.velmoraFrames[1].pixels, box) === 0 ? 'still' : null, arrow));
+    assert.equal(still, 'still', 'the canvas changed under the arrow');
+    assert.deepEqual(game.errors, []);
+  });
+
   test('the pointer against the right edge scrolls the view off the island', async () => {
     const {page} = game;
     await waitForLitLand(page, Centre);
@@ -191,6 +224,8 @@ describe('pointer picking in a scaled page', () => {
         await nextFrame(page);
         return page.evaluate((centre) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, centre, (r, g, b) => r + g + b > 0.15) < 0.05, Centre);
       });
+      // A scrolling view shows no pointer.
+      assert.equal(await page.evaluate(() => document.getElementById('canvas').style.cursor), 'none');
     } finally {
       await page.mouse.move(left + scale * 320, top + scale * 240);
     }
@@ -268,8 +303,9 @@ describe('a soundfont that is no soundfont', () => {
     await page.mouse.click(320, 240);
     const music = await tapAudio(page, 'music');
     await Promise.all(fetched);
-    const presents = await page.evaluate(() => window.velmoraPresents);
-    await waitFor('frames going on', 5, async () => (await page.evaluate(() => window.velmoraPresents)) > presents + 60);
+    // Turns, not presents: a still scene presents nothing.
+    const turns = await page.evaluate(() => window.velmoraTurns);
+    await waitFor('frames going on', 5, async () => (await page.evaluate(() => window.velmoraTurns)) > turns + 60);
     // Silence: FluidSynth's empty output measures about 2e-8 (below -150 dB), not the tune's 0.01 and more.
     assert.ok((await music.peak()) < 1e-4, `the synthesizer sounded (${await music.peak()})`);
     assert.deepEqual(game.errors.filter((e) => !/fluidsynth/i.test(e)), []);
@@ -297,7 +333,8 @@ describe('the page losing the focus', () => {
     const paused = await ticks(30);
     assert.equal(paused.presents - blurred.presents, 0, 'the game went on presenting without the focus');
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
-    await waitFor('the game presenting again', 5, async () => (await counts()).presents >= paused.presents + 30);
+    // The surfaces it gave up come back whole: a present, though the scene stands still.
+    await waitFor('the game presenting again', 5, async () => (await counts()).presents > paused.presents);
     // The surfaces it gave up are restored, the sprite sheet reloaded.
     await waitForLitLand(page, Centre);
     assert.deepEqual(game.errors, []);

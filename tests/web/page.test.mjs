@@ -194,8 +194,9 @@ describe('a hidden tab', () => {
     assert.equal(await page.evaluate(() => Module.audioContext.currentTime), clock, 'the hidden tab kept sounding');
     await page.bringToFront();
     await waitFor('the audio context running', 5, () => page.evaluate(() => Module.audioContext.state === 'running'));
-    const presents = await page.evaluate(() => window.velmoraPresents);
-    await waitFor('frames again', 5, async () => (await page.evaluate(() => window.velmoraPresents)) > presents + 10);
+    // Turns of the game, which a hidden tab stops; a still scene presents nothing.
+    const turns = await page.evaluate(() => window.velmoraTurns);
+    await waitFor('frames again', 5, async () => (await page.evaluate(() => window.velmoraTurns)) > turns + 10);
     await music.resetPeak();
     await waitFor('the tune again', 5, async () => (await music.peak()) > 0.01);
     await other.close();

@@ -213,14 +213,13 @@ void TKeptScene::Draw(TSystem& g) {
   }
   const std::uint64_t losses = Losses();
   TPoint shift;
+  Dirty.Reset(Kept.Width(), Kept.Height());
   if (unwalked) {
     g.ViewCellX = New.ViewCell.X;
     g.ViewCellY = New.ViewCell.Y;
-    Dirty.Reset(Kept.Width(), Kept.Height());
     ++Counts.Unwalked;
   } else {
     Walk(g, TMode::Record);
-    Dirty.Reset(Kept.Width(), Kept.Height());
     if (Unkeepable || (!MarkUnmoved() && !MarkChanges(shift))) {
       DrawWhole(g);
       return;

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {captureFrames, nextFrame, openGame, reference, tapAudio, waitFor, waitForLitLand} from './harness.mjs';
+import {captureFrames, nextFrame, openGame, reference, tapAudio, waitFor, waitForFog, waitForLitLand} from './harness.mjs';
 
 // Game pixels around the centre, where the selected person stands lit, and the ring's box.
 const Centre = [220, 165, 200, 150];
@@ -220,10 +220,7 @@ describe('pointer picking in a scaled page', () => {
     await page.mouse.move(left + scale * 639 + scale / 2, top + scale * 240);
     try {
       // Only a scroll takes the centre into the fog; a walker the view follows keeps it lit.
-      await waitFor('the view to scroll into the fog', 10, async () => {
-        await nextFrame(page);
-        return page.evaluate((centre) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, centre, (r, g, b) => r + g + b > 0.15) < 0.05, Centre);
-      });
+      await waitForFog(page, Centre, 'the view to scroll into the fog');
       // A scrolling view shows no pointer.
       assert.equal(await page.evaluate(() => document.getElementById('canvas').style.cursor), 'none');
     } finally {

@@ -240,6 +240,14 @@ export async function waitForLitLand(page, box) {
   });
 }
 
+// Waits for a frame whose box shows (almost) no lit land: the view has gone off into the fog.
+export async function waitForFog(page, box, what = 'the fog', seconds = 10) {
+  await waitFor(what, seconds, async () => {
+    await nextFrame(page);
+    return page.evaluate((b) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, b, (r, g, bl) => r + g + bl > 0.15) < 0.05, box);
+  });
+}
+
 export function reference(name) {
   return readFileSync(path.join(sourceDir, 'tests/reference', name)).toString('base64');
 }

@@ -11,7 +11,7 @@ import {after, before, describe, test} from 'node:test';
 import zlib from 'node:zlib';
 
 import {Height, Width, defaultSite, nextFrame, openGame, serveSite, sourceDir, tapAudio, waitFor,
-        waitForLitLand} from './harness.mjs';
+        waitForFog, waitForLitLand} from './harness.mjs';
 
 const Centre = [220, 165, 200, 150];
 
@@ -30,14 +30,6 @@ async function viewGlides(page, what, seconds = 5) {
   await waitFor(what, seconds, async () => {
     await nextFrame(page);
     return page.evaluate((centre) => velmoraPictures.changed(window.velmoraBefore, window.velmoraFrames[0].pixels, centre) > 7500, Centre);
-  });
-}
-
-// Waits until the centre shows no lit land: the view has scrolled away into the fog.
-async function viewLeavesLand(page, what, seconds = 10) {
-  await waitFor(what, seconds, async () => {
-    await nextFrame(page);
-    return page.evaluate((centre) => velmoraPictures.fraction(window.velmoraFrames[0].pixels, centre, (r, g, b) => r + g + b > 0.15) < 0.05, Centre);
   });
 }
 
@@ -130,7 +122,7 @@ describe('a phone, 390 x 844 with touch', () => {
       assert.equal((await page.evaluate(() => Module.velmoraPointer))[0], Width - 1, 'the finger near the edge is no push');
       // Only a scroll takes the view off the island into the fog: the view that follows a
       // walker, or a wanderer's step, keeps land in the centre.
-      await viewLeavesLand(page, 'the view to scroll off the island');
+      await waitForFog(page, Centre, 'the view to scroll off the island');
     } finally {
       await page.touchscreen.touchEnd();
     }

@@ -1,6 +1,7 @@
 // What the page costs the machine: the CPU of all the browser's processes together (the GPU
 // process with SwiftShader, the renderer, the browser itself) and the game's presents per
-// second, standing idle and while the selected person walks far and the view glides with it.
+// second, standing idle and while the selected person walks far and the view glides with it;
+// then the browser's own floor: a bare canvas of the game's size presenting at those rates.
 //   node bench/web/page-cost.mjs [--seconds N] [--software-compositing]
 // Run on a quiet machine: the figures are shares of one core, summed over every process. With
 // --software-compositing the browser composites its frames without SwiftShader, as a browser
@@ -112,11 +113,26 @@ async function measure(game, what) {
     sent += file.sent;
     whole += file.whole;
   }
-  const names = [...sizes.values()].map((f) => new URL(f.url).pathname.slice(1) || 'index.html').join(' ');
+  const names = [...sizes.values()].filter((f) => !f.url.startsWith('data:'))
+                    .map((f) => new URL(f.url).pathname.slice(1) || 'index.html').join(' ');
   console.log(`first visit to the first frame: ${(sent / 1e6).toFixed(2)} MB sent for ${(whole / 1e6).toFixed(2)} MB ` +
               `of files (${names})`);
   await game.close();
 }
+
+const BareCanvas = `<!doctype html><body style="margin:0;background:#000">
+<canvas width="640" height="480"></canvas><script>
+  window.velmoraPresents = 0;
+  window.presentAt = (perSecond) => {
+    const context = document.querySelector('canvas').getContext('2d', {alpha: false});
+    const rows = new ImageData(640, 40);
+    setInterval(() => {
+      const n = ++window.velmoraPresents;
+      for (let i = 0; i < rows.data.length; i += 4) rows.data.set([(i + n * 7) & 255, n & 255, 90, 255], i);
+      context.putImageData(rows, 0, (n * 40) % 480);
+    }, 1000 / perSecond);
+  };
+</script>`;
 
 const game = await openGame({readable: false, browserArgs});
 try {
@@ -124,7 +140,7 @@ try {
   await waitForLitLand(game.page, [220, 165, 200, 150]);
   // Settled after the start: fonts, the audio device, the first scenes.
   await new Promise((resolve) => setTimeout(resolve, 2000));
-  await measure(game, 'idle');
+  const idle = await measure(game, 'idle');
   // Sent far one way and then back, again and again, so that the person walks all the time and
   // the view glides with it; the pointer stays clear of the edges that would scroll.
   const targets = [[560, 400], [80, 90]];
@@ -137,10 +153,20 @@ try {
   };
   await send();
   const sending = setInterval(() => { send().catch(() => {}); }, 2500);
+  let walking;
   try {
-    await measure(game, 'walking');
+    walking = await measure(game, 'walking');
   } finally {
     clearInterval(sending);
+  }
+  // What any page costs this browser for a frame: a canvas and nothing else, each present
+  // putting 40 new rows, at the rates the game presented at. The game's own share is the rest.
+  for (const [what, rate] of [['idle', idle.rate], ['walking', walking.rate]]) {
+    await page.goto('about:blank');  // a new window: the game's loop and timers end with the old one
+    await page.setContent(BareCanvas);
+    await page.evaluate((perSecond) => window.presentAt(perSecond), Math.max(rate, 0.1));
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    await measure(game, `a bare canvas at the ${what} rate`);
   }
 } finally {
   await game.close();

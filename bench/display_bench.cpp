@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -173,6 +174,26 @@ void BM_PresentChangedRowsOfAStillFrame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(changes.Compare(pixels, 640 * 2, 640, 480, Rgb565Format, nullptr));
 }
 BENCHMARK(BM_PresentChangedRowsOfAStillFrame);
+
+// What a panning frame costs before anything is drawn: every row changed against the last, the
+// land moved by a few pixels between wide black margins (the unexplored map), so each row's
+// changed columns are found past long unchanged stretches at both ends.
+void BM_PresentChangedRowsOfAMovedFrame(benchmark::State& state) {
+  std::array<std::vector<std::uint16_t>, 2> frames;
+  const std::vector<std::uint16_t> land = PresentedFrame();
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    frames[f].assign(land.size(), 0);
+    for (std::size_t y = 0; y < 480; ++y)
+      for (std::size_t x = 200; x < 440; ++x) frames[f][y * 640 + x] = land[y * 640 + x + 4 * f];
+  }
+  TChangedRows changes;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(frames[next++ % 2].data());
+    benchmark::DoNotOptimize(changes.Compare(pixels, 640 * 2, 640, 480, Rgb565Format, nullptr));
+  }
+}
+BENCHMARK(BM_PresentChangedRowsOfAMovedFrame);
 
 // SDL's own 5-6-5 to ARGB8888 conversion of a whole frame: what SDL_UpdateTexture did on the
 // OpenGL renderer (which has no 5-6-5 textures) before uploading, every frame.

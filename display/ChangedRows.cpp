@@ -11,9 +11,14 @@ std::uint64_t Load8(const std::uint8_t* p) {
   return v;
 }
 
-// Where two rows that differ first differ: eight bytes at a time, then byte by byte.
+// Rows of a panned view share long unchanged stretches (the black of the unexplored map): those
+// go by in blocks the compiler compares as vectors.
+constexpr std::size_t Block = 32;
+
+// Where two rows that differ first differ: a block, eight bytes, then a byte at a time.
 std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
   std::size_t at = 0;
+  while (at + Block <= size && std::memcmp(a + at, b + at, Block) == 0) at += Block;
   while (at + 8 <= size && Load8(a + at) == Load8(b + at)) at += 8;
   while (a[at] == b[at]) ++at;
   return at;
@@ -22,6 +27,7 @@ std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
 // One past where they last differ, knowing they differ at first.
 std::size_t EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t first, std::size_t size) {
   std::size_t end = size;
+  while (end >= first + Block && std::memcmp(a + end - Block, b + end - Block, Block) == 0) end -= Block;
   while (end >= first + 8 && Load8(a + end - 8) == Load8(b + end - 8)) end -= 8;
   while (a[end - 1] == b[end - 1]) --end;
   return end;

@@ -9,6 +9,7 @@
 
 #if defined(__GNUC__)
 #include <type_traits>
+#include <utility>
 
 // Vectors of pixels as GCC and Clang spell them: the same code is SSE2 at 16 bytes and AVX2 at
 // 32, as the function it is inlined into is compiled. Vectors go by reference only: passed by
@@ -35,9 +36,17 @@ struct TVectorOf {
 template <class V>
 using TLane = std::remove_cvref_t<decltype(std::declval<V&>()[0])>;
 
+template <class V, std::size_t... Lane>
+[[gnu::always_inline]] inline void FromLaneZero(V& out, const V& v, std::index_sequence<Lane...>) {
+  out = __builtin_shufflevector(v, v, (Lane * 0)...);
+}
+
+// As lane 0 shuffled into every lane: GCC builds `V{} + v` lane by lane, and in the loop.
 template <class V>
 [[gnu::always_inline]] inline void Splat(V& out, std::uint32_t v) {
-  out = V{} + static_cast<TLane<V>>(v);
+  V one{};
+  one[0] = static_cast<TLane<V>>(v);
+  FromLaneZero(out, one, std::make_index_sequence<sizeof(V) / sizeof(TLane<V>)>{});
 }
 
 // What a look makes of a vector of source pixels: the lanes that keep the pixel under them (all

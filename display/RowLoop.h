@@ -16,51 +16,48 @@ concept TVectorLook = requires(const Look& look, typename TVectorOf<Bytes, 16>::
                                TLanes<typename TVectorOf<Bytes, 16>::Type>& out) { look.Lanes(v, 0, 0, out); };
 
 // No branch on the pixels: run edges fall anywhere, and mispredictions cost more than a blend.
+// What a block of pixels becomes over the pixels under it.
 template <int Bytes, int Width, class Look>
-[[gnu::always_inline]] inline void BlendBlock(std::uint8_t* d, const std::uint8_t* s, std::int32_t x, std::int32_t y, const Look& look) {
+[[gnu::always_inline]] inline void Blend(typename TVectorOf<Bytes, Width>::Type& out, const std::uint8_t* d,
+                                         const std::uint8_t* s, std::int32_t x, std::int32_t y, const Look& look) {
   using V = typename TVectorOf<Bytes, Width>::Type;
   V v, under;
   std::memcpy(&v, s, Width);
   std::memcpy(&under, d, Width);
   TLanes<V> lanes{};
   look.Lanes(v, x, y, lanes);
-  const V out = (lanes.Keep & under) | (~lanes.Keep & lanes.Value);
+  out = (lanes.Keep & under) | (~lanes.Keep & lanes.Value);
+}
+
+template <int Bytes, int Width, class Look>
+[[gnu::always_inline]] inline void BlendBlock(std::uint8_t* d, const std::uint8_t* s, std::int32_t x, std::int32_t y, const Look& look) {
+  typename TVectorOf<Bytes, Width>::Type out;
+  Blend<Bytes, Width>(out, d, s, x, y, look);
   std::memcpy(d, &out, Width);
 }
 
-// Whole blocks, then one block of each smaller width down to two bytes, so a 60-pixel row ends
-// without a scalar loop at any pixel size; returns how many pixels it did. A flush-with-the-end overlapping last
-// block would read back bytes just stored, which stalls store forwarding.
+// A row in blocks of Width bytes, the last one flush with the row's end and so overlapping the
+// one before it: no tail of smaller blocks or single pixels, whose branches and steps cost more
+// than the block they save. The last block is loaded before anything is stored, so it never
+// reads bytes just stored (that would stall store forwarding), and stored last, over the same
+// values the block before wrote where they overlap. A row narrower than a block takes blocks of
+// half the width, down to two pixels; returns how many pixels it did.
 template <int Bytes, int Width, class Look>
 [[gnu::always_inline]] inline std::int32_t VectorRow(std::uint8_t* d, const std::uint8_t* s, std::int32_t width, std::int32_t x,
-                                      std::int32_t y, const Look& look) {
+                                      std::int32_t y, const Look look) {
   constexpr std::int32_t PerVector = Width / Bytes;
-  std::int32_t i = 0;
-  for (; i + PerVector <= width; i += PerVector)
-    BlendBlock<Bytes, Width>(d + std::ptrdiff_t{i} * Bytes, s + std::ptrdiff_t{i} * Bytes, x + i, y, look);
-  if constexpr (Width > 16) {
-    if (i + PerVector / 2 <= width) {
-      BlendBlock<Bytes, Width / 2>(d + std::ptrdiff_t{i} * Bytes, s + std::ptrdiff_t{i} * Bytes, x + i, y, look);
-      i += PerVector / 2;
-    }
+  if (width >= PerVector) {
+    using V = typename TVectorOf<Bytes, Width>::Type;
+    const std::int32_t lastAt = width - PerVector;
+    V last;
+    Blend<Bytes, Width>(last, d + std::ptrdiff_t{lastAt} * Bytes, s + std::ptrdiff_t{lastAt} * Bytes, x + lastAt, y, look);
+    for (std::int32_t i = 0; i < lastAt; i += PerVector)
+      BlendBlock<Bytes, Width>(d + std::ptrdiff_t{i} * Bytes, s + std::ptrdiff_t{i} * Bytes, x + i, y, look);
+    std::memcpy(d + std::ptrdiff_t{lastAt} * Bytes, &last, Width);
+    return width;
   }
-  if (i + 8 / Bytes <= width) {
-    BlendBlock<Bytes, 8>(d + std::ptrdiff_t{i} * Bytes, s + std::ptrdiff_t{i} * Bytes, x + i, y, look);
-    i += 8 / Bytes;
-  }
-  if constexpr (Bytes <= 2) {
-    if (i + 4 / Bytes <= width) {
-      BlendBlock<Bytes, 4>(d + std::ptrdiff_t{i} * Bytes, s + std::ptrdiff_t{i} * Bytes, x + i, y, look);
-      i += 4 / Bytes;
-    }
-  }
-  if constexpr (Bytes == 1) {
-    if (i + 2 <= width) {
-      BlendBlock<1, 2>(d + i, s + i, x + i, y, look);
-      i += 2;
-    }
-  }
-  return i;
+  if constexpr (Width / 2 >= 2 * Bytes) return VectorRow<Bytes, Width / 2>(d, s, width, x, y, look);
+  return 0;
 }
 #endif
 

@@ -1,7 +1,9 @@
 // The row loop at every width from one pixel to past two of the widest vectors, at each phase
 // of the screen door, for every pixel size and look, against a pixel-by-pixel model. Widths
-// decide which blocks a row is cut into (32, 16 and 8 bytes, then single pixels), so each block
-// size meets each look, including pixels a look darkens to 0, which must still be written.
+// decide how a row is cut into blocks (whole ones with the last flush with the row's end and
+// overlapping the one before it, blocks of half the width in narrow rows, single pixels in the
+// narrowest), so each cut meets each look, including pixels a look darkens to 0, which must
+// still be written.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -10,8 +10,3 @@ HRESULT RestoreLostSurfaces(const TLostSurfaces& surfaces, const std::function<v
   if (reload) reload();
   return DD_OK;
 }
-
-bool CheckDisplayResult(HRESULT result, const std::function<HRESULT()>& restore) {
-  if (result == DDERR_SURFACELOST) return restore() != DD_OK;
-  return result != DDERR_WASSTILLDRAWING;
-}

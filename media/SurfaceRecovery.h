@@ -24,5 +24,10 @@ HRESULT RestoreLostSurfaces(const TLostSurfaces& surfaces, const std::function<v
                             const std::function<HRESULT(TSurface&)>& restore = RestoreSurface);
 
 // True when the caller should stop retrying the operation that gave `result`: it worked, it failed
-// for good, or it lost its surfaces and `restore` could not bring them back.
-bool CheckDisplayResult(HRESULT result, const std::function<HRESULT()>& restore);
+// for good, or it lost its surfaces and `restore` could not bring them back. Any callable: every
+// blit asks, and wrapping `restore` in a std::function each time would cost more than the answer.
+template <class Restore>
+bool CheckDisplayResult(HRESULT result, Restore&& restore) {
+  if (result == DDERR_SURFACELOST) return restore() != DD_OK;
+  return result != DDERR_WASSTILLDRAWING;
+}

@@ -44,7 +44,7 @@ template <int Bytes, int Width, class Look>
 // half the width, down to two pixels; returns how many pixels it did.
 template <int Bytes, int Width, class Look>
 [[gnu::always_inline]] inline std::int32_t VectorRow(std::uint8_t* d, const std::uint8_t* s, std::int32_t width, std::int32_t x,
-                                      std::int32_t y, const Look look) {
+                                      std::int32_t y, const Look& look) {
   constexpr std::int32_t PerVector = Width / Bytes;
   if (width >= PerVector) {
     using V = typename TVectorOf<Bytes, Width>::Type;

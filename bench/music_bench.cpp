@@ -15,8 +15,11 @@
 
 #include "media/DirectMusic.h"
 #include "media/MidiCheck.h"
+#include "media/MusicEngine.h"
 #include "media/MusicSynth.h"
 #include "media/SoundDevice.h"
+#include "media/TuneRendering.h"
+#include "platform/Settings.h"
 #include "tests/MidiFiles.h"
 
 namespace {
@@ -77,6 +80,47 @@ void BM_MusicStartUp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MusicStartUp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A second of the game's tune as the mixer takes it, a buffer at a time: synthesized, and once a
+// whole play has been recorded, from the recording. Its share of a core is the figure.
+void TuneSecond(benchmark::State& state, std::size_t recordingBytes) {
+  const auto device = DummyDevice();
+  const auto loader = TMusicLoader::Create(SoundFontPaths);
+  if (!device || !loader) {
+    state.SkipWithError("no audio device or no soundfont");
+    return;
+  }
+  std::ifstream in(TunePath(), std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TTune* tune = LoadTune(file, loader->SoundFont(), recordingBytes);
+  if (tune == nullptr) {
+    state.SkipWithError("the tune is refused");
+    return;
+  }
+  StartTune(*tune, -1);
+  std::vector<std::int16_t> buffer(std::size_t{TSoundDevice::ChunkFrames} * TSoundDevice::Channels);
+  const auto second = [&] {
+    for (int frames = 0; frames < TSoundDevice::Frequency; frames += TSoundDevice::ChunkFrames) RenderTune(*tune, buffer);
+  };
+  // Past the play it records and into the replays: the tune's third play begins after 128 s.
+  for (int s = 0; s < 130; ++s) second();
+  std::chrono::duration<double> spent{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    second();
+    benchmark::DoNotOptimize(buffer.data());
+    spent += std::chrono::steady_clock::now() - start;
+  }
+  state.counters["core_percent"] = 100.0 * spent.count() / static_cast<double>(state.iterations());
+  state.counters["recording_MB"] = static_cast<double>(TuneRecordingBytes(*tune)) / (1 << 20);
+  FreeTune(tune);
+}
+
+void BM_TuneSecondSynthesized(benchmark::State& state) { TuneSecond(state, 0); }
+BENCHMARK(BM_TuneSecondSynthesized)->Unit(benchmark::kMillisecond);
+
+void BM_TuneSecondReplayed(benchmark::State& state) { TuneSecond(state, MaxTuneRecordingBytes); }
+BENCHMARK(BM_TuneSecondReplayed)->Unit(benchmark::kMillisecond);
 
 // Our check of the game's tune before it plays.
 void BM_CheckTitleMid(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "media/MidiSequencer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "media/MidiCheck.h"
 
@@ -49,6 +50,7 @@ void TMidiSequencer::Start(int plays) {
   Scaled = 0;
   Section = 0;
   PlayTookTime = false;
+  Begun = Done ? 0 : 1;
   if (!Done) StartSection();
 }
 
@@ -214,6 +216,7 @@ void TMidiSequencer::EndSection() {
     return;
   }
   if (PlaysLeft > 0) --PlaysLeft;
+  if (Begun < INT_MAX) ++Begun;
   Section = 0;
   PlayTookTime = false;
   StartSection();

@@ -39,6 +39,12 @@ class TMidiSequencer {
   static constexpr std::size_t MaxEventsAtOnce = 1 << 16;
   // Microseconds from the start to where the last section ended: every play's length once finished.
   std::uint64_t Elapsed() const { return SectionStart; }
+  // Plays begun since Start, the one going on among them: 1 in the first.
+  int PlaysBegun() const { return Begun; }
+  // Plays still to come after the one going on; -1 for endless.
+  int PlaysAfterThis() const { return PlaysLeft; }
+  // The play going on becomes the last.
+  void EndAfterThisPlay() { PlaysLeft = 0; }
 
  private:
   struct TTrack {
@@ -66,6 +72,7 @@ class TMidiSequencer {
   std::vector<TTrack> Tracks;
   std::size_t Section = 0;
   int PlaysLeft = 0;  // after this one; -1 for endless
+  int Begun = 0;
   bool Done = true;
   bool PlayTookTime = false;
 

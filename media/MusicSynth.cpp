@@ -8,12 +8,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "media/MidiSequencer.h"
 #include "media/SoundFontTrial.h"
+#include "media/TuneRendering.h"
 #include "platform/Texts.h"
 
 namespace {
@@ -62,11 +65,10 @@ struct TMixerOutput {
 };
 
 struct TTune {
-  TTune(std::span<const std::uint8_t> file, TMixerOutput output)
-      : Sequencer(file), Rate(output.Rate), Channels(output.Channels) {}
+  TTune(std::span<const std::uint8_t> file, TMixerOutput output, std::size_t recordingBytes)
+      : Sequencer(file), Rate(output.Rate), Channels(output.Channels), RecordingBytes(recordingBytes) {}
 
-  // Called by the mixer on its audio thread, with the stream already silent: the synthesizer
-  // renders up to each event's frame, then the events due there go to it.
+  // Called by the mixer on its audio thread, with the stream already silent.
   static void Render(void* self, Uint8* stream, int length) {
     static_cast<TTune*>(self)->Render(reinterpret_cast<std::int16_t*>(stream),
                                       static_cast<std::size_t>(length) / sizeof(std::int16_t));
@@ -75,30 +77,27 @@ struct TTune {
   void Render(std::int16_t* samples, std::size_t count) {
     const auto channels = static_cast<std::size_t>(Channels);
     const std::size_t frames = count / channels;
-    TSynthSink sink(Synth.get());
     std::size_t done = 0;
-    bool caughtUp = true;
     while (done < frames) {
-      std::size_t piece = frames - done;
-      if (caughtUp && !Sequencer.Finished()) {
-        caughtUp = Sequencer.PlayUntil(Frame * 1'000'000 / static_cast<std::uint64_t>(Rate), sink);
-        const auto rate = static_cast<std::uint64_t>(Rate);
-        const std::uint64_t next = Sequencer.Finished() ? UINT64_MAX : Sequencer.NextMicroseconds();
-        // Up to the frame of the next event when it falls in this block (compared in time first,
-        // so that a tune of days cannot overflow the frame count).
-        if (caughtUp && next <= (Frame + piece) * 1'000'000 / rate) {
-          const std::uint64_t due = (next * rate + 999'999) / 1'000'000;
-          piece = static_cast<std::size_t>(std::min<std::uint64_t>(piece, due > Frame ? due - Frame : 1));
-        }
-        if (Sequencer.Finished()) Playing = false;
+      if (Replays != 0) {
+        done += Replay(samples + done * channels, frames - done);
+        continue;
       }
-      std::int16_t* at = samples + done * channels;
-      // Stereo into the first two channels; a mono device gets the right one.
-      const int right = Channels > 1 ? 1 : 0;
-      fluid_synth_write_s16(Synth.get(), static_cast<int>(piece), at, 0, Channels, at, right, Channels);
-      done += piece;
-      Frame += piece;
+      done += Synthesize(samples + done * channels, frames - done);
     }
+  }
+
+  // From the first play, with the synthesizer reset; a whole recording stays for this start too.
+  void Start(int plays) {
+    fluid_synth_system_reset(Synth.get());
+    Sequencer.Start(plays);
+    Frame = 0;
+    SeenPlay = Sequencer.PlaysBegun();
+    PlayBegan = 0;
+    Recording = false;
+    if (!RecordedWhole) Recorded = {};
+    Replays = 0;
+    Playing = !Sequencer.Finished();
   }
 
   std::unique_ptr<fluid_settings_t, TSettingsDelete> Settings;
@@ -106,8 +105,99 @@ struct TTune {
   TMidiSequencer Sequencer;
   int Rate;
   int Channels;
-  std::uint64_t Frame = 0;
+  std::size_t RecordingBytes;
   std::atomic<bool> Playing = false;
+  // One whole play that followed another, as the mixer took it.
+  std::vector<std::int16_t> Recorded;
+  bool RecordedWhole = false;
+
+ private:
+  // The synthesizer renders up to the next event's frame at most, then the events due there go to
+  // it. Returns the frames written.
+  std::size_t Synthesize(std::int16_t* at, std::size_t frames) {
+    TSynthSink sink(Synth.get());
+    std::size_t piece = frames;
+    if (!Sequencer.Finished()) {
+      const bool caughtUp = Sequencer.PlayUntil(Frame * 1'000'000 / static_cast<std::uint64_t>(Rate), sink);
+      const auto rate = static_cast<std::uint64_t>(Rate);
+      const std::uint64_t next = Sequencer.Finished() ? UINT64_MAX : Sequencer.NextMicroseconds();
+      // Up to the frame of the next event when it falls in this block (compared in time first,
+      // so that a tune of days cannot overflow the frame count).
+      if (caughtUp && next <= (Frame + piece) * 1'000'000 / rate) {
+        const std::uint64_t due = (next * rate + 999'999) / 1'000'000;
+        piece = static_cast<std::size_t>(std::min<std::uint64_t>(piece, due > Frame ? due - Frame : 1));
+      }
+      if (Sequencer.Finished()) Playing = false;
+      if (NewPlay() && Replays != 0) return 0;
+    }
+    // Stereo into the first two channels; a mono device gets the right one.
+    const int right = Channels > 1 ? 1 : 0;
+    fluid_synth_write_s16(Synth.get(), static_cast<int>(piece), at, 0, Channels, at, right, Channels);
+    if (Recording) {
+      const std::size_t samples = piece * static_cast<std::size_t>(Channels);
+      if (Recorded.capacity() - Recorded.size() >= samples) {
+        Recorded.insert(Recorded.end(), at, at + samples);
+      } else {
+        // Longer than the play before it: not a repeat to stand in for the others.
+        Recording = false;
+        Recorded = {};
+      }
+    }
+    Frame += piece;
+    return piece;
+  }
+
+  // At the start of each play: once the sound of the plays before has died away, one play is
+  // recorded when more follow it, and from then on the recording stands in for each play but the
+  // last. True when a play began.
+  bool NewPlay() {
+    const int play = Sequencer.PlaysBegun();
+    if (play == SeenPlay) return false;
+    SeenPlay = play;
+    const std::uint64_t previous = Frame - PlayBegan;
+    PlayBegan = Frame;
+    if (Recording) {
+      Recording = false;
+      RecordedWhole = !Recorded.empty();
+    }
+    const int after = Sequencer.PlaysAfterThis();
+    if (play < 2 || Frame < TuneSettledSeconds * static_cast<std::uint64_t>(Rate)) return true;
+    if (RecordedWhole) {
+      Replays = after;
+      ReplayAt = 0;
+    } else if (after != 0 && previous < RecordingBytes / sizeof(std::int16_t) / static_cast<std::size_t>(Channels)) {
+      // The play before is as long as this one, give or take a frame.
+      try {
+        Recorded.reserve((static_cast<std::size_t>(previous) + 1) * static_cast<std::size_t>(Channels));
+        Recording = true;
+      } catch (const std::exception&) {
+        Recorded = {};  // short of memory: the synthesizer goes on
+      }
+    }
+    return true;
+  }
+
+  // From the recording, wrapping at its end until the replays are over; then the play going on
+  // runs live as the last, so that its notes ring out after it. Returns the frames written.
+  std::size_t Replay(std::int16_t* at, std::size_t frames) {
+    const auto channels = static_cast<std::size_t>(Channels);
+    const std::size_t length = Recorded.size() / channels;
+    const std::size_t piece = std::min(frames, length - ReplayAt);
+    std::copy_n(Recorded.data() + ReplayAt * channels, piece * channels, at);
+    ReplayAt += piece;
+    if (ReplayAt == length) {
+      ReplayAt = 0;
+      if (Replays > 0 && --Replays == 0) Sequencer.EndAfterThisPlay();
+    }
+    return piece;
+  }
+
+  std::uint64_t Frame = 0;  // the synthesizer's clock: it stands while the recording plays
+  int SeenPlay = 0;
+  std::uint64_t PlayBegan = 0;  // the frame the play going on began at
+  bool Recording = false;
+  int Replays = 0;  // recorded plays still to come before the live one; -1 for endless
+  std::size_t ReplayAt = 0;
 };
 
 bool SoundFontExists(const std::string& path) {
@@ -124,6 +214,10 @@ std::uint64_t SoundFontBytes(const std::string& path) {
 bool SoundFontLoads(const std::string& path) { return FluidSynthReadsSoundFont(path); }
 
 TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont) {
+  return LoadTune(file, soundFont, MaxTuneRecordingBytes);
+}
+
+TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont, std::size_t recordingBytes) {
   int rate = 0;
   int channels = 0;
   Uint16 format = 0;
@@ -132,7 +226,7 @@ TTune* LoadTune(std::span<const std::uint8_t> file, const std::string& soundFont
   // Its warnings come at every voice it cannot start, thousands a second in a dense passage, and
   // writing them would hold up the sound; its errors stay.
   for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
-  auto tune = std::make_unique<TTune>(file, TMixerOutput{rate, channels});
+  auto tune = std::make_unique<TTune>(file, TMixerOutput{rate, channels}, recordingBytes);
   tune->Settings.reset(new_fluid_settings());
   if (!tune->Settings) return nullptr;
   fluid_settings_setnum(tune->Settings.get(), "synth.sample-rate", rate);
@@ -162,10 +256,7 @@ bool PlayTune(TTune* tune, int plays) {
   if (tune == nullptr) return false;
   // Unhooked first: from then on the audio thread leaves the tune alone until it is hooked again.
   HaltTune();
-  fluid_synth_system_reset(tune->Synth.get());
-  tune->Sequencer.Start(plays);
-  tune->Frame = 0;
-  tune->Playing = !tune->Sequencer.Finished();
+  tune->Start(plays);
   Mix_HookMusic(&TTune::Render, tune);
   return true;
 }
@@ -180,3 +271,9 @@ bool TunePlaying() {
   const auto* playing = static_cast<const TTune*>(Mix_GetMusicHookData());
   return playing != nullptr && playing->Playing;
 }
+
+void StartTune(TTune& tune, int plays) { tune.Start(plays); }
+
+void RenderTune(TTune& tune, std::span<std::int16_t> samples) { tune.Render(samples.data(), samples.size()); }
+
+std::size_t TuneRecordingBytes(const TTune& tune) { return tune.Recorded.capacity() * sizeof(std::int16_t); }

@@ -96,6 +96,29 @@ TEST(MidiSequencer, RepeatsFollowWithoutAGapAndWithoutDrift) {
   EXPECT_EQ(elapsed, 1000u * 7 * 500'000 / 480);
 }
 
+TEST(MidiSequencer, CountsItsPlaysAndCanMakeTheOneGoingOnTheLast) {
+  // Format 2: a play is both patterns, 100 ms each.
+  const TBytes tune = Smf(2, {Cat({OneNote(96, 60), EndOfTrack()}), Cat({OneNote(96, 62), EndOfTrack()})});
+  TMidiSequencer sequencer(tune);
+  TRecorder recorder;
+  sequencer.Start(-1);
+  std::vector<std::pair<int, int>> seen;  // plays begun, plays after, at each 50 ms
+  for (std::uint64_t now = 0; now <= 650'000; now += 50'000) {
+    sequencer.PlayUntil(now, recorder);
+    seen.emplace_back(sequencer.PlaysBegun(), sequencer.PlaysAfterThis());
+    if (now == 450'000) sequencer.EndAfterThisPlay();
+  }
+  EXPECT_THAT(seen, ::testing::ElementsAre(std::pair{1, -1}, std::pair{1, -1}, std::pair{1, -1}, std::pair{1, -1},
+                                           std::pair{2, -1}, std::pair{2, -1}, std::pair{2, -1}, std::pair{2, -1},
+                                           std::pair{3, -1}, std::pair{3, -1}, std::pair{3, 0}, std::pair{3, 0},
+                                           std::pair{3, 0}, std::pair{3, 0}));
+  EXPECT_TRUE(sequencer.Finished());
+  EXPECT_EQ(sequencer.Elapsed(), 600'000u);
+  sequencer.Start(2);
+  EXPECT_EQ(sequencer.PlaysBegun(), 1);
+  EXPECT_EQ(sequencer.PlaysAfterThis(), 1);
+}
+
 TEST(MidiSequencer, SysexAndMetaPassAndNothingAfterTheEndOfTrack) {
   const TBytes tune = Smf(1, {Cat({Sysex(0, 0xF0, {0x7E, 0x7F, 0x09, 0x01, 0xF7}), Meta(0, 0x01, {'a'}), OneNote(96),
                                    EndOfTrack(), OneNote(96, 70)}),

@@ -89,7 +89,10 @@ class TuneReplay : public ::testing::Test {
   // Frames [first, first + count) of `a` and of `b` are the same samples.
   static bool Same(const std::vector<std::int16_t>& a, std::size_t first, const std::vector<std::int16_t>& b,
                    std::size_t bFirst, std::size_t count) {
-    return std::equal(a.begin() + first * Channels, a.begin() + (first + count) * Channels, b.begin() + bFirst * Channels);
+    const auto at = [](const std::vector<std::int16_t>& v, std::size_t frame) {
+      return v.begin() + static_cast<std::ptrdiff_t>(frame * Channels);
+    };
+    return std::equal(at(a, first), at(a, first + count), at(b, bFirst));
   }
 
   // As loud as the synthesizer's own, half a second at a time: no play more or fewer, and

@@ -9,6 +9,7 @@
 
 #include "platform/DisplayLoss.h"
 #include "platform/MessageBoxWindow.h"
+#include "platform/ShowCursor.h"
 #include "platform/WindowClass.h"
 
 namespace {
@@ -45,6 +46,8 @@ bool ShownInBox(const std::string& text, const std::string& caption, SDL_Window*
   if (driver == nullptr) return false;
   const std::string_view name(driver);
   if (name == "dummy" || name == "offscreen") return false;
+  // The game hides the system pointer over its window, or shows its own picture there.
+  const TSystemPointerShown pointer;
   return RunMessageBox(text, caption, parent);
 }
 

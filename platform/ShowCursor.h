@@ -1,10 +1,26 @@
 #pragma once
 // The system pointer: visible while the show count is 0 or more and the window does not hide it.
+// Where it is hidden, the window shows the game's own pointer, if the game gave one.
 
 // Raises or lowers the show count; returns the new count.
 int ShowCursor(bool show);
 void SetWindowCursorHidden(bool hidden);
 bool CursorVisible();
+
+struct SDL_Cursor;
+// The game's pointer picture for this frame; nullptr: no pointer at all. The cursor stays the
+// caller's, who takes it off (nullptr) before freeing it.
+void ShowGamePointer(SDL_Cursor* cursor);
+
+// While one lives the system pointer is shown whatever the count says: a message box in front
+// of the game must be usable with the mouse.
+class TSystemPointerShown {
+ public:
+  TSystemPointerShown();
+  ~TSystemPointerShown();
+  TSystemPointerShown(const TSystemPointerShown&) = delete;
+  TSystemPointerShown& operator=(const TSystemPointerShown&) = delete;
+};
 
 struct SDL_Window;
 // Confines the pointer to the window, or frees it.

@@ -1,15 +1,12 @@
-#include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "display/PagePointer.h"
-#include "display/PixelFormat.h"
-#include "display/SurfaceLock.h"
-#include "display/SurfaceOutput.h"
+#include "display/PointerImage.h"
 
 namespace {
 
@@ -63,38 +60,14 @@ std::vector<TShown>& Given() {
   return given;
 }
 
-// The picture on the sheet with room for the hot spot, as RGBA; false when it cannot be read.
+// Browsers drop a CSS pointer image larger than this.
+constexpr int LargestPicture = 128;
+
+// The page scales the picture itself, for the canvas's size on the screen.
 bool GivePicture(TSurface& sheet, const TRect& picture, TPoint offset, int number) {
-  const TSurfaceLock lock(sheet, [](HRESULT) { return true; }, nullptr, LockWait | LockReadOnly);
-  if (!lock.Locked()) return false;
-  const TSurfaceDesc& desc = lock.Desc();
-  const std::uint32_t format = SdlFormatOf(desc.PixelFormat);
-  const int bytes = BytesPerPixelOf(desc.PixelFormat);
-  const int width = picture.Right - picture.Left, height = picture.Bottom - picture.Top;
-  if (IsPaletted(desc.PixelFormat) || format == SDL_PIXELFORMAT_UNKNOWN || width <= 0 || height <= 0 ||
-      picture.Left < 0 || picture.Top < 0 || picture.Right > static_cast<std::int32_t>(desc.Width) ||
-      picture.Bottom > static_cast<std::int32_t>(desc.Height))
-    return false;
-  // The image spans the picture and the hot spot both.
-  const int left = std::min(offset.X, 0), top = std::min(offset.Y, 0);
-  const int imageWidth = std::max(offset.X + width, 1) - left, imageHeight = std::max(offset.Y + height, 1) - top;
-  if (imageWidth > 128 || imageHeight > 128) return false;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(imageWidth) * imageHeight * 4, 0);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
-  for (int y = 0; y < height; ++y) {
-    const auto* source = static_cast<const std::uint8_t*>(desc.Surface) +
-                         std::ptrdiff_t{picture.Top + y} * desc.Pitch + std::ptrdiff_t{picture.Left} * bytes;
-    if (SDL_ConvertPixels(width, 1, format, source, desc.Pitch, SDL_PIXELFORMAT_ABGR8888, row.data(), width * 4) != 0)
-      return false;
-    std::uint8_t* out = rgba.data() + (static_cast<std::size_t>(offset.Y - top + y) * imageWidth + (offset.X - left)) * 4;
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t value = 0;
-      std::memcpy(&value, source + std::ptrdiff_t{x} * bytes, static_cast<std::size_t>(bytes));
-      std::memcpy(out + x * 4, row.data() + x * 4, 3);
-      out[x * 4 + 3] = value == 0 ? 0 : 255;  // colour 0 is the sheet's see-through key
-    }
-  }
-  PagePointerPicture(number, rgba.data(), imageWidth, imageHeight, -left, -top);
+  const std::optional<TPointerImage> image = ReadPointerImage(sheet, picture, offset, 1);
+  if (!image || image->Width > LargestPicture || image->Height > LargestPicture) return false;
+  PagePointerPicture(number, image->Rgba.data(), image->Width, image->Height, image->Hot.X, image->Hot.Y);
   return true;
 }
 

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/DirectDraw.h"
+#include "display/PointerImage.h"
+
+namespace {
+
+// A 3 x 2 picture at (5, 4) of a 16 x 12 sheet, its middle bottom pixel colour 0:
+//   red    green  blue
+//   white  (0)    yellow
+constexpr TRect Picture{5, 4, 8, 6};
+struct TRgba {
+  std::uint8_t R, G, B, A;
+  friend bool operator==(const TRgba&, const TRgba&) = default;
+};
+constexpr TRgba None{0, 0, 0, 0};
+constexpr TRgba PictureColours[2][3] = {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+                                        {{255, 255, 255, 255}, None, {255, 255, 0, 255}}};
+
+void PrintTo(const TRgba& c, std::ostream* o) { *o << +c.R << "," << +c.G << "," << +c.B << "," << +c.A; }
+
+// Sheets in memory surfaces, on SDL's headless driver: the conversion is SDL's own.
+class PointerSheet : public testing::Test {
+protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(DirectDrawCreate(Device), DD_OK);
+    ASSERT_EQ(Device->SetCooperativeLevel(nullptr, CoopNormal), DD_OK);
+  }
+  void TearDown() override {
+    Device.Reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // A sheet of `format` holding the picture on a field of a colour that is not 0.
+  TRef<TSurface> Sheet(const TPixelFormat& format) {
+    TRef<TSurface> sheet;
+    TSurfaceDesc desc;
+    if (Device->CreateSurface(OffscreenDesc(16, 12, &format), sheet) != DD_OK || sheet->Lock(nullptr, desc, LockWait) != DD_OK) {
+      ADD_FAILURE() << "no sheet of " << format.RGBBitCount << " bits";
+      return sheet;
+    }
+    const int bytes = static_cast<int>(format.RGBBitCount / 8);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool inside = x >= Picture.Left && x < Picture.Right && y >= Picture.Top && y < Picture.Bottom;
+        const TRgba c = inside ? PictureColours[y - Picture.Top][x - Picture.Left] : TRgba{128, 128, 128, 255};
+        std::uint32_t value = c.A == 0 ? 0 : PackColor(format, c.R, c.G, c.B);
+        std::memcpy(static_cast<std::uint8_t*>(desc.Surface) + std::ptrdiff_t{y} * desc.Pitch + std::ptrdiff_t{x} * bytes, &value,
+                    static_cast<std::size_t>(bytes));
+      }
+    sheet->Unlock(desc.Surface);
+    return sheet;
+  }
+
+  TRef<TDirectDraw> Device;
+};
+
+TRgba At(const TPointerImage& image, int x, int y) {
+  const std::uint8_t* p = image.Rgba.data() + (static_cast<std::size_t>(y) * image.Width + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+// SDL widens 16-bit channels its own way, a step off ours at the top.
+bool Near(const TRgba& got, const TRgba& want) {
+  auto near = [](int a, int b) { return a >= b - 1 && a <= b + 1; };
+  return near(got.R, want.R) && near(got.G, want.G) && near(got.B, want.B) && got.A == want.A;
+}
+
+struct TImageCase {
+  const char* Name;
+  TPoint Offset;
+  int Scale;
+  std::int32_t Width, Height;
+  TPoint Hot;
+};
+
+TEST_F(PointerSheet, ImageHoldsThePictureScaledAndTheHotSpotWhereverItLies) {
+  const TImageCase cases[] = {
+      {"hot spot at the top-left", {0, 0}, 1, 3, 2, {0, 0}},
+      {"hot spot inside the picture", {-2, -1}, 1, 3, 2, {2, 1}},
+      {"picture right of and below the hot spot", {4, 3}, 1, 7, 5, {0, 0}},
+      {"hot spot right of and below the picture", {-5, -4}, 1, 6, 5, {5, 4}},
+      {"picture left of the hot spot, below it", {-6, 2}, 1, 7, 4, {6, 0}},
+      {"scaled, at the top-left", {0, 0}, 3, 9, 6, {0, 0}},
+      {"scaled, hot spot inside", {-2, -1}, 3, 9, 6, {6, 3}},
+      {"scaled, picture right and below", {4, 3}, 2, 14, 10, {0, 0}},
+      {"scaled, hot spot beyond the picture", {-5, -4}, 2, 11, 9, {10, 8}},
+  };
+  for (const TPixelFormat& format : {Rgb565Format, Xrgb8888Format, Rgb888Format}) {
+    TRef<TSurface> sheet = Sheet(format);
+    ASSERT_TRUE(sheet);
+    for (const TImageCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(format.RGBBitCount) + " bits");
+      const std::optional<TPointerImage> image = ReadPointerImage(*sheet, Picture, c.Offset, c.Scale);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(image->Width, c.Width);
+      EXPECT_EQ(image->Height, c.Height);
+      EXPECT_EQ(image->Hot, c.Hot);
+      ASSERT_EQ(image->Rgba.size(), static_cast<std::size_t>(c.Width) * c.Height * 4);
+      // The picture's top-left lands `offset` game pixels from the hot spot, each pixel a block.
+      const int left = c.Hot.X + c.Offset.X * c.Scale, top = c.Hot.Y + c.Offset.Y * c.Scale;
+      for (int y = 0; y < c.Height; ++y)
+        for (int x = 0; x < c.Width; ++x) {
+          const int px = x - left, py = y - top;
+          const bool inside = px >= 0 && py >= 0 && px < 3 * c.Scale && py < 2 * c.Scale;
+          const TRgba want = inside ? PictureColours[py / c.Scale][px / c.Scale] : None;
+          ASSERT_PRED2(Near, At(*image, x, y), want) << "at " << x << "," << y;
+        }
+    }
+  }
+}
+
+TEST_F(PointerSheet, NoImageFromWhatCannotBeOne) {
+  TRef<TSurface> sheet = Sheet(Rgb565Format);
+  TRef<TSurface> paletted;
+  ASSERT_EQ(Device->CreateSurface(OffscreenDesc(16, 12, &Palette8Format), paletted), DD_OK);
+  EXPECT_FALSE(ReadPointerImage(*paletted, Picture, {0, 0}, 1)) << "a paletted sheet";
+  EXPECT_FALSE(ReadPointerImage(*sheet, {14, 10, 17, 12}, {0, 0}, 1)) << "a picture over the sheet's edge";
+  EXPECT_FALSE(ReadPointerImage(*sheet, {-1, 0, 2, 2}, {0, 0}, 1)) << "a picture left of the sheet";
+  EXPECT_FALSE(ReadPointerImage(*sheet, {5, 4, 5, 6}, {0, 0}, 1)) << "an empty picture";
+  EXPECT_FALSE(ReadPointerImage(*sheet, Picture, {0, 0}, 0)) << "no scale";
+  // 3 pixels wide: 170 x 3 = 510 is the largest whole factor.
+  EXPECT_TRUE(ReadPointerImage(*sheet, Picture, {0, 0}, 170)) << "the largest whole factor";
+  EXPECT_FALSE(ReadPointerImage(*sheet, Picture, {0, 0}, 171)) << "larger than the largest";
+  EXPECT_FALSE(ReadPointerImage(*sheet, Picture, {-512, 0}, 1)) << "the hot spot too far right";
+  EXPECT_FALSE(ReadPointerImage(*sheet, Picture, {0, 511}, 1)) << "the hot spot too far up";
+}
+
+}  // namespace

@@ -331,6 +331,27 @@ frames_run() {
     sleep 0.05
   done
 }
+# A still game presents nothing (its arrow is the window's own X pointer), so frames that run
+# are told by what they change: the pointer goes from cell to cell, between game pixels ($4, $5)
+# and 60 to the right of it (the centre's, unless given), and the diamonds follow it. Waits up to
+# $2 seconds for the game in folder $1 to show ${3:-3} more frames so; the pointer stays on one of
+# the two cells.
+frames_run_pointing() {
+  local dir=$1 limit=$2 more=${3:-3} x=${4:-290} y=${5:-250} start deadline side=0 shown
+  start=$(frames_shown "$dir")
+  deadline=$((SECONDS + limit))
+  until [ "$(frames_shown "$dir")" -ge $((start + more)) ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    move_to $((x + 60 * side)) "$y"
+    side=$((1 - side))
+    # One frame for each move: two moves within a frame would come back to where it was.
+    shown=$(frames_shown "$dir")
+    for _ in $(seq 1 20); do
+      [ "$(frames_shown "$dir")" -gt "$shown" ] && break
+      sleep 0.05
+    done
+  done
+}
 # Waits up to $2 seconds for the game in folder $1 to show no new frame for a whole second.
 frames_stop() {
   local dir=$1 deadline=$((SECONDS + $2)) last now quiet_since

@@ -28,16 +28,13 @@ xdotool key alt+Return
 wait_until 10 showing window || fail "Alt+Enter did not bring the game into a window: $(xwininfo -id "$GAME_WINDOW" | tr '\n' ' ')"
 window_geometry="${WIN_W}x$WIN_H, scale $SCALE"
 [ "$SCALE" = 1 ] || fail "the window on $(xdotool getdisplaygeometry) shows scale $SCALE, not 1"
-# The pointer's animated arrow over the picture changes every frame that runs.
-move_to 300 250
-frames_run "$dir" 5 10 || fail "no frames in the window"
+frames_run_pointing "$dir" 5 10 || fail "no frames in the window"
 shot window >/dev/null
 grep -qx "fullscreen=no" "$settings" || fail "the window was not remembered: $(cat "$settings" 2>&1)"
 xdotool key alt+Return
 wait_until 10 showing full || fail "Alt+Enter did not bring the game back to full screen"
 [ "$SCALE" = "$full_scale" ] || fail "full screen again at scale $SCALE, first at $full_scale"
-move_to 300 250
-frames_run "$dir" 5 10 || fail "no frames back in full screen"
+frames_run_pointing "$dir" 5 10 || fail "no frames back in full screen"
 shot full-2 >/dev/null
 grep -qx "fullscreen=yes" "$settings" || fail "full screen was not remembered: $(cat "$settings")"
 lines=$(grep -c '^velmora: presenting through ' "$dir/out.log" || true)

@@ -28,14 +28,16 @@ save_with_keys() {
   wait_until 8 save_line_gone "$name-gone" || fail "$name: the save line stayed on the screen"
 }
 
-# Paints the cell under game pixel ($1, $2) with digit $3, held for some frames of the game in
-# $GAME_DIR, then raises it a level with keypad plus.
+# Paints the cell under game pixel ($1, $2) (the pointer on another cell before, a land of
+# another kind than digit $3's) with digit $3, held until the game in $GAME_DIR shows it, then
+# raises it a level with keypad plus. Each step waits for the frame that shows its change: the
+# diamonds come to the cell, its colour changes, it rises.
 edit_at() {
   move_to "$1" "$2"
-  frames_run "$GAME_DIR" 5 || fail "no frames ran"
+  frames_run "$GAME_DIR" 5 1 || fail "no frame showed the pointer at the cell"
   xdotool keydown "$3"
-  frames_run "$GAME_DIR" 5 5 || fail "no frames ran while $3 was held"
+  frames_run "$GAME_DIR" 5 1 || fail "no frame showed the cell painted while $3 was held"
   xdotool keyup "$3"
   xdotool key KP_Add
-  frames_run "$GAME_DIR" 5 || fail "no frames ran after the raise"
+  frames_run "$GAME_DIR" 5 1 || fail "no frame showed the cell raised"
 }

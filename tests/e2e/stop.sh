@@ -45,7 +45,8 @@ read -r x1 y1 <<<"$RING_LAST"
 goal_x=$((x0 - $(scaled 240)))
 [ "$x1 $y1" != "$x0 $y0" ] || fail "the person did not start walking (ring still at $x0,$y0)"
 [ $((x1 - goal_x)) -gt "$(scaled 15)" ] || fail "the walk went on to its goal after Escape (ring at $x1,$y1, goal at x $goal_x)"
-frames_run "$dir" 20 10 || fail "frames stopped after Escape"
+# Frames go on (the pointer moving well above the person): a walk that went on would show.
+frames_run_pointing "$dir" 20 10 100 100 || fail "frames stopped after Escape"
 kill -0 "$GAME_PID" 2>/dev/null || fail "Escape during a walk ended the game"
 read -r x2 y2 <<<"$(ring_at "$(shot later)")"
 [ "$x2 $y2" = "$x1 $y1" ] || fail "the walk went on after Escape (ring at $x1,$y1 then $x2,$y2)"

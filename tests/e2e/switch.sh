@@ -29,7 +29,7 @@ watch_return() {
   while :; do
     check_not_flat "$1-$n" black-ok
     n=$((n + 1))
-    frames_run "$dir" 1 && break
+    frames_run_pointing "$dir" 1 && break
     [ "$SECONDS" -lt "$deadline" ] || fail "$1: frames did not come back within $2 s"
   done
   check_not_flat "$1-running"
@@ -55,7 +55,7 @@ while :; do
   [ "$SECONDS" -lt "$deadline" ] || fail "the game never drew its scene ($share in $GAME_AREA)"
   sleep 0.1
 done
-frames_run "$dir" 10 || fail "frames do not run after the start"
+frames_run_pointing "$dir" 10 || fail "frames do not run after the start"
 
 xclock 2>/dev/null &
 OTHER_PID=$!

@@ -78,6 +78,7 @@ void TBasic::SetUpDisplay(bool fullScreen) {
   PixelFormat = PixelFormatCode(BytesPerPixel, format.RBitMask);
 
   SetCursorNone(true);
+  Pointer = std::make_unique<TPagePointer>(Handle());
   if (!fullScreen) PlaceWindow();
 }
 

@@ -115,10 +115,12 @@ void TBasic::DDFormDestroy() {
   Application.OnException = nullptr;
   Application.OnMinimize = nullptr;
   Application.OnRestore = nullptr;
+  SetCursorNone(false);
   ShowCursor(true);
 }
 
 void TBasic::ReleaseDisplay() {
+  Pointer.reset();
   BackCanvas.reset();
   PrimarySurface.Reset();
   // In full screen this drops our hold on the flip chain's back buffer; the chain itself went

@@ -10,6 +10,7 @@
 #include "app/DDCanvas.h"
 #include "app/SaveLine.h"
 #include "display/DirectDraw.h"
+#include "display/PagePointer.h"
 #include "media/DXSound1.h"
 #include "media/DirectMusic.h"
 #include "platform/BackgroundWrite.h"
@@ -79,6 +80,8 @@ class TBasic : public TForm, public TWorldHost {
   TRef<TClipper> Clipper;
   TRef<TPalette> Palette;
   std::unique_ptr<TDDCanvas> BackCanvas;
+  // The arrow as the window's own pointer, made for the display it is shown on.
+  std::unique_ptr<TPagePointer> Pointer;
   std::unique_ptr<TDXSound> Sound;
   std::unique_ptr<TDirectMusic> Music;
   // The heads-up text; the built-in setting, changeable for tests.

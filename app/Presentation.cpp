@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/MainUtDX.h"
-#include "display/PagePointer.h"
 #include "platform/Settings.h"
 #include "platform/Texts.h"
 #include "platform/Ticks.h"
@@ -92,5 +91,5 @@ void TBasic::PresentFrame() {
 }
 
 bool TBasic::ShowPointer(const TRect* picture, TPoint offset) {
-  return ShowPagePointer(SpriteSheets[1].Get(), picture, offset);
+  return Pointer && Pointer->Show(SpriteSheets[1].Get(), picture, offset);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "display/PagePointer.h"
 #include "display/PointerImage.h"
@@ -49,48 +48,43 @@ EM_JS(void, PagePointerShow, (int number), {
   }
 });
 
-struct TShown {
+// Browsers drop a CSS pointer image larger than this.
+constexpr int LargestPicture = 128;
+// A sheet of other arrows would grow the list without end; a few dozen is all a game shows.
+constexpr std::size_t MostGiven = 64;
+
+}  // namespace
+
+// What the page was given, by number.
+struct TPagePointer::TMade {
   TRect Picture;
   TPoint Offset;
 };
 
-// What the page was given, by number: a few arrows at a few offsets.
-std::vector<TShown>& Given() {
-  static std::vector<TShown> given;
-  return given;
-}
+TPagePointer::TPagePointer(SDL_Window* window) : Window(window) {}
 
-// Browsers drop a CSS pointer image larger than this.
-constexpr int LargestPicture = 128;
+TPagePointer::~TPagePointer() { PagePointerShow(-1); }
 
-// The page scales the picture itself, for the canvas's size on the screen.
-bool GivePicture(TSurface& sheet, const TRect& picture, TPoint offset, int number) {
-  const std::optional<TPointerImage> image = ReadPointerImage(sheet, picture, offset, 1);
-  if (!image || image->Width > LargestPicture || image->Height > LargestPicture) return false;
-  PagePointerPicture(number, image->Rgba.data(), image->Width, image->Height, image->Hot.X, image->Hot.Y);
-  return true;
-}
-
-}  // namespace
-
-bool ShowPagePointer(TSurface* sheet, const TRect* picture, TPoint offset) {
+bool TPagePointer::Show(TSurface* sheet, const TRect* picture, TPoint offset) {
   if (picture == nullptr) {
     PagePointerShow(-1);
     return true;
   }
-  std::vector<TShown>& given = Given();
-  const auto known = std::find_if(given.begin(), given.end(),
-                                  [&](const TShown& s) { return s.Picture == *picture && s.Offset == offset; });
-  auto number = static_cast<int>(known - given.begin());
-  if (known == given.end()) {
-    // A sheet of other arrows would grow this without end; a few dozen is all a game shows.
-    if (given.size() >= 64) given.clear();
-    number = static_cast<int>(given.size());
-    if (sheet == nullptr || !GivePicture(*sheet, *picture, offset, number)) {
+  const auto known = std::find_if(Made.begin(), Made.end(),
+                                  [&](const TMade& m) { return m.Picture == *picture && m.Offset == offset; });
+  auto number = static_cast<int>(known - Made.begin());
+  if (known == Made.end()) {
+    if (Made.size() >= MostGiven) Made.clear();
+    number = static_cast<int>(Made.size());
+    // The page scales the picture itself, for the canvas's size on the screen.
+    const std::optional<TPointerImage> image =
+        sheet != nullptr ? ReadPointerImage(*sheet, *picture, offset, 1) : std::nullopt;
+    if (!image || image->Width > LargestPicture || image->Height > LargestPicture) {
       PagePointerShow(-1);
       return false;
     }
-    given.push_back({*picture, offset});
+    PagePointerPicture(number, image->Rgba.data(), image->Width, image->Height, image->Hot.X, image->Hot.Y);
+    Made.push_back({*picture, offset});
   }
   PagePointerShow(number);
   return true;

@@ -4,10 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/DirectDraw.h"
+#include "display/PagePointer.h"
 #include "display/PointerImage.h"
+#include "platform/ScreenFit.h"
+#include "platform/ShowCursor.h"
 
 namespace {
 
@@ -132,6 +136,120 @@ TEST_F(PointerSheet, NoImageFromWhatCannotBeOne) {
   EXPECT_FALSE(ReadPointerImage(*sheet, Picture, {0, 0}, 171)) << "larger than the largest";
   EXPECT_FALSE(ReadPointerImage(*sheet, Picture, {-512, 0}, 1)) << "the hot spot too far right";
   EXPECT_FALSE(ReadPointerImage(*sheet, Picture, {0, 511}, 1)) << "the hot spot too far up";
+}
+
+// The window's pointer on a driver without cursors (the headless ones): the frame draws the
+// picture itself, and the window shows no pointer.
+class PagePointerHeadless : public PointerSheet {
+protected:
+  void SetUp() override {
+    PointerSheet::SetUp();
+    Window = SDL_CreateWindow("velmora test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+    ASSERT_NE(Window, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    PublishScreenFit(Window, nullptr);
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    PointerSheet::TearDown();
+  }
+  SDL_Window* Window = nullptr;
+};
+
+TEST_F(PagePointerHeadless, FrameDrawsThePictureWhenNoCursorCanBeMade) {
+  TRef<TSurface> sheet = Sheet(Rgb565Format);
+  const TScreenFit fit = FitScreen(1280, 960, 640, 480);
+  TPagePointer pointer(Window);
+  EXPECT_FALSE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << "no presenter's fit";
+  PublishScreenFit(Window, &fit);
+  EXPECT_FALSE(pointer.Show(nullptr, &Picture, {0, 0})) << "no sheet";
+  EXPECT_FALSE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << "a driver without cursors";
+  EXPECT_FALSE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << "the same, asked again";
+  EXPECT_TRUE(pointer.Show(sheet.Get(), nullptr, {0, 0})) << "no pointer is always shown";
+}
+
+// The same on an X server (tests/e2e/pointer.sh runs it under Xvfb): the window's cursor is the
+// picture, made once for each place and scale, and gives way to the system's when that is shown.
+class PagePointerOnScreen : public PointerSheet {
+protected:
+  static void SetUpTestSuite() {}
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      GTEST_SKIP() << "needs an X display, where tests/e2e/pointer.sh runs it";
+    }
+    ASSERT_EQ(DirectDrawCreate(Device), DD_OK);
+    ASSERT_EQ(Device->SetCooperativeLevel(nullptr, CoopNormal), DD_OK);
+    Window = SDL_CreateWindow("velmora test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+    ASSERT_NE(Window, nullptr) << SDL_GetError();
+    PublishScreenFit(Window, &Fit);
+    // As the game runs: the system pointer hidden over its window.
+    SetWindowCursorHidden(true);
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    SetWindowCursorHidden(false);
+    PublishScreenFit(Window, nullptr);
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    PointerSheet::TearDown();
+  }
+  static bool Shown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
+  TScreenFit Fit = FitScreen(640, 480, 640, 480);
+  SDL_Window* Window = nullptr;
+};
+
+TEST_F(PagePointerOnScreen, CursorIsMadeOnceForEachPlaceAndScale) {
+  TRef<TSurface> sheet = Sheet(Xrgb8888Format);
+  constexpr TRect second{8, 4, 11, 6};
+  {
+    TPagePointer pointer(Window);
+    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << SDL_GetError();
+    SDL_Cursor* first = SDL_GetCursor();
+    EXPECT_NE(first, SDL_GetDefaultCursor());
+    EXPECT_TRUE(Shown());
+
+    ASSERT_TRUE(pointer.Show(sheet.Get(), &second, {0, 0}));
+    SDL_Cursor* other = SDL_GetCursor();
+    EXPECT_NE(other, first);
+    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    EXPECT_EQ(SDL_GetCursor(), first) << "made again";
+    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {30, 14}));
+    SDL_Cursor* moved = SDL_GetCursor();
+    EXPECT_NE(moved, first) << "another offset";
+
+    Fit = FitScreen(1920, 1080, 640, 480);  // the window went full screen: scale 2
+    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    EXPECT_NE(SDL_GetCursor(), first) << "the same cursor at another scale";
+    Fit = FitScreen(640, 480, 640, 480);
+    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    EXPECT_EQ(SDL_GetCursor(), first);
+
+    // No pointer while the view scrolls, and the same one back after.
+    EXPECT_TRUE(pointer.Show(sheet.Get(), nullptr, {0, 0}));
+    EXPECT_FALSE(Shown());
+    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(SDL_GetCursor(), first);
+
+    // A message box gets the system's pointer, and the game's comes back after it.
+    {
+      const TSystemPointerShown box;
+      EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+      EXPECT_TRUE(Shown());
+    }
+    EXPECT_EQ(SDL_GetCursor(), first);
+    // So does the system pointer shown again over the window.
+    SetWindowCursorHidden(false);
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+    EXPECT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the game's pointer over the system's";
+    SetWindowCursorHidden(true);
+    EXPECT_EQ(SDL_GetCursor(), first);
+  }
+  // Gone with its maker: no pointer is left over the hidden system one.
+  EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+  EXPECT_FALSE(Shown());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ velmora_play_packages=(
 velmora_test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool imagemagick x11-apps x11-utils x11-xserver-utils sox
+  xvfb xauth openbox xdotool imagemagick x11-apps x11-utils x11-xserver-utils libxfixes-dev sox
   lintian appstream appstream-util desktop-file-utils mandoc locales
 )
 

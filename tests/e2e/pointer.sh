@@ -49,6 +49,7 @@ pointer_is_arrow() {
 dir=$(make_install pointer)
 start_game "$dir"
 wait_until 10 pointer_seen first || fail "the game's window shows no pointer"
+full_scale=$SCALE
 side=$((18 * SCALE))
 [ "$CUR_W $CUR_H $CUR_X $CUR_Y" = "$side $side 0 0" ] ||
   fail "the pointer is ${CUR_W}x$CUR_H with its hot spot at $CUR_X,$CUR_Y, not the arrow at scale $SCALE"
@@ -85,7 +86,24 @@ wait_until 10 pointer_gone scrolling || fail "the pointer stays while the view s
 move_to 320 240
 wait_until 10 pointer_seen back || fail "no pointer after the scroll"
 
+# In a window the picture is at scale 1 here: the pointer is made anew at that scale. (The view
+# may have stopped half a cell on: the arrow then stands at the pointer's right end.)
+xdotool key alt+Return
+in_window() {
+  give_focus
+  E2E_WINDOWED=1 layout && [ "$WIN_W $WIN_H" != "$(xdotool getdisplaygeometry)" ]
+}
+wait_until 10 in_window || fail "Alt+Enter did not bring the game into a window"
+move_to 320 240
+rescaled() {
+  give_focus
+  pointer_seen windowed && [ "$CUR_H" = $((18 * SCALE)) ]
+}
+wait_until 10 rescaled || fail "the pointer in the window at scale $SCALE is ${CUR_W}x$CUR_H"
+pointer_is_arrow windowed $((CUR_W - 18 * SCALE)) 0 || fail "the pointer in the window is not the arrow at scale $SCALE (kept $WORK/windowed.pam)"
+window_scale=$SCALE
+
 xdotool key F12
 wait_exit 3
 [ "$EXIT_CODE" = 0 ] || fail "the game did not end cleanly ($EXIT_CODE)"
-echo "pointer: the arrow at scale $SCALE as the X pointer, both pictures, half a cell off after $pushes pushes, none while scrolling; still frames not presented"
+echo "pointer: the arrow at scale $full_scale as the X pointer, both pictures, half a cell off after $pushes pushes, none while scrolling, at scale $window_scale in a window; still frames not presented"

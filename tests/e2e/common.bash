@@ -342,14 +342,21 @@ frames_run_pointing() {
   deadline=$((SECONDS + limit))
   until [ "$(frames_shown "$dir")" -ge $((start + more)) ]; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
+    # One frame for each move, counted from before it (the frame may come before the move
+    # returns): two moves within a frame would come back to where it was.
+    shown=$(frames_shown "$dir")
     move_to $((x + 60 * side)) "$y"
     side=$((1 - side))
-    # One frame for each move: two moves within a frame would come back to where it was.
-    shown=$(frames_shown "$dir")
-    for _ in $(seq 1 20); do
-      [ "$(frames_shown "$dir")" -gt "$shown" ] && break
-      sleep 0.05
-    done
+    frames_after "$dir" 2 "$shown" || true
+  done
+}
+# Waits up to $2 seconds for the game in folder $1 to show a frame after its $3-th: a count taken
+# before the input whose frame is awaited, which a still game presents alone.
+frames_after() {
+  local dir=$1 deadline=$((SECONDS + $2)) from=$3
+  until [ "$(frames_shown "$dir")" -gt "$from" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
   done
 }
 # Waits up to $2 seconds for the game in folder $1 to show no new frame for a whole second.

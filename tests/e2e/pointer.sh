@@ -74,10 +74,12 @@ pushes=0
 until pointer_seen pushed && [ "$CUR_W" = $((half + side)) ]; do
   [ "$pushes" -lt 10 ] || fail "ten edge pushes left the pointer ${CUR_W}x$CUR_H"
   # A frame taken with the pointer at the edge, then one with it back inside.
+  shown=$(frames_shown "$dir")
   xdotool mousemove "$(screen_x 639)" "$(screen_y 0 240)"
-  frames_run "$dir" 5 1 || fail "no frame ran with the pointer at the edge"
+  frames_after "$dir" 5 "$shown" || fail "no frame ran with the pointer at the edge"
+  shown=$(frames_shown "$dir")
   xdotool mousemove "$(screen_x 320)" "$(screen_y 0 240)"
-  frames_run "$dir" 5 1 || fail "no frame ran with the pointer back inside"
+  frames_after "$dir" 5 "$shown" || fail "no frame ran with the pointer back inside"
   pushes=$((pushes + 1))
 done
 [ "$CUR_H $CUR_X $CUR_Y" = "$side 0 0" ] || fail "the scrolled pointer is ${CUR_W}x$CUR_H, hot spot at $CUR_X,$CUR_Y"

@@ -33,11 +33,15 @@ save_with_keys() {
 # raises it a level with keypad plus. Each step waits for the frame that shows its change: the
 # diamonds come to the cell, its colour changes, it rises.
 edit_at() {
+  local shown
+  shown=$(frames_shown "$GAME_DIR")
   move_to "$1" "$2"
-  frames_run "$GAME_DIR" 5 1 || fail "no frame showed the pointer at the cell"
+  frames_after "$GAME_DIR" 5 "$shown" || fail "no frame showed the pointer at the cell"
+  shown=$(frames_shown "$GAME_DIR")
   xdotool keydown "$3"
-  frames_run "$GAME_DIR" 5 1 || fail "no frame showed the cell painted while $3 was held"
+  frames_after "$GAME_DIR" 5 "$shown" || fail "no frame showed the cell painted while $3 was held"
   xdotool keyup "$3"
+  shown=$(frames_shown "$GAME_DIR")
   xdotool key KP_Add
-  frames_run "$GAME_DIR" 5 1 || fail "no frame showed the cell raised"
+  frames_after "$GAME_DIR" 5 "$shown" || fail "no frame showed the cell raised"
 }

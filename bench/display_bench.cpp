@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,32 @@ void BM_PresentScaledCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentScaledCopy)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160});
 
+// The same pass into a window surface as the game finds it: written a frame ago and read since
+// by the display server, so in none of this core's caches. Frames go round surfaces that
+// together outgrow the last-level cache.
+void BM_PresentScaledCopyToColdSurface(benchmark::State& state) {
+  const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
+  const std::vector<std::uint16_t> frame = PresentedFrame();
+  TPixelTable table;
+  table.BuildFrom16(SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB888);
+  const TScreenFit fit = FitScreen(width, height, 640, 480);
+  const TScaleMap map(fit);
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  constexpr std::size_t Outgrown = std::size_t{128} << 20;
+  std::vector<std::vector<std::uint8_t>> screens(std::max<std::size_t>(2, Outgrown / bytes + 1),
+                                                 std::vector<std::uint8_t>(bytes, 1));
+  const TScaleSource source{reinterpret_cast<const std::uint8_t*>(frame.data()), 640 * 2, &table, 2};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    std::uint8_t* area =
+        screens[next++ % screens.size()].data() + (std::ptrdiff_t{fit.Area.Top} * width + fit.Area.Left) * 4;
+    ScaledCopy(source, 4, map, area, width * 4, 0, 480, 0, 640);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (fit.Area.Right - fit.Area.Left) * (fit.Area.Bottom - fit.Area.Top));
+}
+BENCHMARK(BM_PresentScaledCopyToColdSurface)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160});
+
 // What a still frame costs before anything is drawn: finding that no row changed.
 void BM_PresentChangedRowsOfAStillFrame(benchmark::State& state) {
   const std::vector<std::uint16_t> frame = PresentedFrame();
@@ -210,3 +237,4 @@ void BM_PresentSdlConversionOfAFrame(benchmark::State& state) {
 BENCHMARK(BM_PresentSdlConversionOfAFrame);
 
 }  // namespace
+

@@ -52,7 +52,7 @@ class TBasic : public TForm, public TWorldHost {
   HRESULT RestoreSurfaces();
   void ReloadSprites();
   void PresentFrame() override;
-  bool ShowPointer(const TRect* picture, TPoint offset) override;
+  bool ShowPointer(std::span<const TRect> frames, std::size_t current, TPoint offset) override;
 
   void SetFrameHooks(bool on);
   void AppIdle(bool& done);

@@ -90,6 +90,6 @@ void TBasic::PresentFrame() {
   } while (!CheckResult(result));
 }
 
-bool TBasic::ShowPointer(const TRect* picture, TPoint offset) {
-  return Pointer && Pointer->Show(SpriteSheets[1].Get(), picture, offset);
+bool TBasic::ShowPointer(std::span<const TRect> frames, std::size_t current, TPoint offset) {
+  return Pointer && Pointer->Show(SpriteSheets[1].Get(), frames, current, offset);
 }

@@ -60,16 +60,19 @@ struct TPagePointer::TMade {
   TRect Picture;
   TPoint Offset;
 };
+// The page plays no pictures on its own.
+struct TPagePointer::TPlayed {};
 
 TPagePointer::TPagePointer(SDL_Window* window) : Window(window) {}
 
 TPagePointer::~TPagePointer() { PagePointerShow(-1); }
 
-bool TPagePointer::Show(TSurface* sheet, const TRect* picture, TPoint offset) {
-  if (picture == nullptr) {
+bool TPagePointer::Show(TSurface* sheet, std::span<const TRect> frames, std::size_t current, TPoint offset) {
+  if (frames.empty()) {
     PagePointerShow(-1);
     return true;
   }
+  const TRect* picture = &frames[std::min(current, frames.size() - 1)];
   const auto known = std::find_if(Made.begin(), Made.end(),
                                   [&](const TMade& m) { return m.Picture == *picture && m.Offset == offset; });
   auto number = static_cast<int>(known - Made.begin());

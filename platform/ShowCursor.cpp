@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include "platform/PointerWindow.h"
+
 namespace {
 struct TCursorState {
   int Count = 0;
   bool WindowHidden = false;
   SDL_Cursor* Game = nullptr;
+  SDL_Window* ServerWindow = nullptr;
+  unsigned long ServerCursor = 0;
   int Boxes = 0;
 };
 
@@ -19,11 +23,15 @@ TCursorState& State() {
 // passed on. SDL's own state is asked, which a new start of the video resets.
 void Apply() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  const bool system = CursorVisible() || State().Boxes > 0;
-  SDL_Cursor* wanted = system ? SDL_GetDefaultCursor() : State().Game;
+  TCursorState& s = State();
+  const bool system = CursorVisible() || s.Boxes > 0;
+  // The server's pointer lies over the window, which shows none of its own meanwhile.
+  const bool server = !system && s.ServerCursor != 0;
+  SDL_Cursor* wanted = system ? SDL_GetDefaultCursor() : server ? nullptr : s.Game;
   if (wanted != nullptr && SDL_GetCursor() != wanted) SDL_SetCursor(wanted);
   const int shown = system || wanted != nullptr ? SDL_ENABLE : SDL_DISABLE;
   if (SDL_ShowCursor(SDL_QUERY) != shown) SDL_ShowCursor(shown);
+  if (s.ServerWindow != nullptr) ShowOverWindow(s.ServerWindow, server ? s.ServerCursor : 0);
 }
 }  // namespace
 
@@ -42,6 +50,15 @@ bool CursorVisible() { return State().Count >= 0 && !State().WindowHidden; }
 
 void ShowGamePointer(SDL_Cursor* cursor) {
   State().Game = cursor;
+  State().ServerCursor = 0;
+  Apply();
+}
+
+void ShowServerPointer(SDL_Window* window, unsigned long cursor) {
+  TCursorState& s = State();
+  s.Game = nullptr;
+  s.ServerWindow = window;
+  s.ServerCursor = cursor;
   Apply();
 }
 

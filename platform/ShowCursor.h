@@ -11,6 +11,10 @@ struct SDL_Cursor;
 // The game's pointer picture for this frame; nullptr: no pointer at all. The cursor stays the
 // caller's, who takes it off (nullptr) before freeing it.
 void ShowGamePointer(SDL_Cursor* cursor);
+struct SDL_Window;
+// Or a pointer the display server plays itself over `window` (an X cursor of its connection),
+// as ShowGamePointer but for the kind; 0: no pointer at all.
+void ShowServerPointer(SDL_Window* window, unsigned long cursor);
 
 // While one lives the system pointer is shown whatever the count says: a message box in front
 // of the game must be usable with the mouse.
@@ -22,6 +26,5 @@ class TSystemPointerShown {
   TSystemPointerShown& operator=(const TSystemPointerShown&) = delete;
 };
 
-struct SDL_Window;
 // Confines the pointer to the window, or frees it.
 void ClipCursorToWindow(SDL_Window* window, bool clip);

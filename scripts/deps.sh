@@ -2,7 +2,7 @@
 # Sourced by scripts/play (building and playing) and scripts/test (both lists).
 velmora_play_packages=(
   build-essential cmake pkg-config gettext
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libfluidsynth-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libfluidsynth-dev libx11-dev libxcursor-dev
   fonts-liberation2 fonts-liberation fonts-dejavu-core fonts-nanum timgm6mb-soundfont
 )
 velmora_test_packages=(

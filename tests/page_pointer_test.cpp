@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
+#include <array>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +26,15 @@ namespace {
 //   red    green  blue
 //   white  (0)    yellow
 constexpr TRect Picture{5, 4, 8, 6};
+// A pointer of one picture, shown by the window as it is.
+std::span<const TRect> One(const TRect& picture) { return {&picture, 1}; }
 struct TRgba {
   std::uint8_t R, G, B, A;
   friend bool operator==(const TRgba&, const TRgba&) = default;
 };
-constexpr TRgba None{0, 0, 0, 0};
+constexpr TRgba Clear{0, 0, 0, 0};
 constexpr TRgba PictureColours[2][3] = {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
-                                        {{255, 255, 255, 255}, None, {255, 255, 0, 255}}};
+                                        {{255, 255, 255, 255}, Clear, {255, 255, 0, 255}}};
 
 void PrintTo(const TRgba& c, std::ostream* o) { *o << +c.R << "," << +c.G << "," << +c.B << "," << +c.A; }
 
@@ -115,7 +124,7 @@ TEST_F(PointerSheet, ImageHoldsThePictureScaledAndTheHotSpotWhereverItLies) {
         for (int x = 0; x < c.Width; ++x) {
           const int px = x - left, py = y - top;
           const bool inside = px >= 0 && py >= 0 && px < 3 * c.Scale && py < 2 * c.Scale;
-          const TRgba want = inside ? PictureColours[py / c.Scale][px / c.Scale] : None;
+          const TRgba want = inside ? PictureColours[py / c.Scale][px / c.Scale] : Clear;
           ASSERT_PRED2(Near, At(*image, x, y), want) << "at " << x << "," << y;
         }
     }
@@ -159,12 +168,14 @@ TEST_F(PagePointerHeadless, FrameDrawsThePictureWhenNoCursorCanBeMade) {
   TRef<TSurface> sheet = Sheet(Rgb565Format);
   const TScreenFit fit = FitScreen(1280, 960, 640, 480);
   TPagePointer pointer(Window);
-  EXPECT_FALSE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << "no presenter's fit";
+  EXPECT_FALSE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0})) << "no presenter's fit";
   PublishScreenFit(Window, &fit);
-  EXPECT_FALSE(pointer.Show(nullptr, &Picture, {0, 0})) << "no sheet";
-  EXPECT_FALSE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << "a driver without cursors";
-  EXPECT_FALSE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << "the same, asked again";
-  EXPECT_TRUE(pointer.Show(sheet.Get(), nullptr, {0, 0})) << "no pointer is always shown";
+  EXPECT_FALSE(pointer.Show(nullptr, One(Picture), 0, {0, 0})) << "no sheet";
+  EXPECT_FALSE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0})) << "a driver without cursors";
+  EXPECT_FALSE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0})) << "the same, asked again";
+  const std::array<TRect, 2> turns{Picture, Picture};
+  EXPECT_FALSE(pointer.Show(sheet.Get(), turns, 1, {0, 0})) << "pictures in turn, and no server to play them";
+  EXPECT_TRUE(pointer.Show(sheet.Get(), {}, 0, {0, 0})) << "no pointer is always shown";
 }
 
 // The same on an X server (tests/e2e/pointer.sh runs it under Xvfb): the window's cursor is the
@@ -204,31 +215,31 @@ TEST_F(PagePointerOnScreen, CursorIsMadeOnceForEachPlaceAndScale) {
   constexpr TRect second{8, 4, 11, 6};
   {
     TPagePointer pointer(Window);
-    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0})) << SDL_GetError();
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0})) << SDL_GetError();
     SDL_Cursor* first = SDL_GetCursor();
     EXPECT_NE(first, SDL_GetDefaultCursor());
     EXPECT_TRUE(Shown());
 
-    ASSERT_TRUE(pointer.Show(sheet.Get(), &second, {0, 0}));
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(second), 0, {0, 0}));
     SDL_Cursor* other = SDL_GetCursor();
     EXPECT_NE(other, first);
-    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0}));
     EXPECT_EQ(SDL_GetCursor(), first) << "made again";
-    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {30, 14}));
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(Picture), 0, {30, 14}));
     SDL_Cursor* moved = SDL_GetCursor();
     EXPECT_NE(moved, first) << "another offset";
 
     Fit = FitScreen(1920, 1080, 640, 480);  // the window went full screen: scale 2
-    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0}));
     EXPECT_NE(SDL_GetCursor(), first) << "the same cursor at another scale";
     Fit = FitScreen(640, 480, 640, 480);
-    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0}));
     EXPECT_EQ(SDL_GetCursor(), first);
 
     // No pointer while the view scrolls, and the same one back after.
-    EXPECT_TRUE(pointer.Show(sheet.Get(), nullptr, {0, 0}));
+    EXPECT_TRUE(pointer.Show(sheet.Get(), {}, 0, {0, 0}));
     EXPECT_FALSE(Shown());
-    ASSERT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0}));
     EXPECT_TRUE(Shown());
     EXPECT_EQ(SDL_GetCursor(), first);
 
@@ -242,7 +253,7 @@ TEST_F(PagePointerOnScreen, CursorIsMadeOnceForEachPlaceAndScale) {
     // So does the system pointer shown again over the window.
     SetWindowCursorHidden(false);
     EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
-    EXPECT_TRUE(pointer.Show(sheet.Get(), &Picture, {0, 0}));
+    EXPECT_TRUE(pointer.Show(sheet.Get(), One(Picture), 0, {0, 0}));
     EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the game's pointer over the system's";
     SetWindowCursorHidden(true);
     EXPECT_EQ(SDL_GetCursor(), first);
@@ -250,6 +261,78 @@ TEST_F(PagePointerOnScreen, CursorIsMadeOnceForEachPlaceAndScale) {
   // Gone with its maker: no pointer is left over the hidden system one.
   EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
   EXPECT_FALSE(Shown());
+}
+
+// What the X server shows as the pointer now: its size and its first pixel (ARGB); none when it
+// cannot tell.
+struct TShownPointer {
+  int Width = 0, Height = 0;
+  unsigned long First = 0;
+  friend bool operator==(const TShownPointer&, const TShownPointer&) = default;
+};
+TShownPointer ShownPointer(Display* display) {
+  int events = 0, errors = 0;
+  if (!XFixesQueryExtension(display, &events, &errors)) return {};
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return {};
+  const TShownPointer shown{image->width, image->height, image->pixels[0] & 0xFFFFFFFFu};
+  XFree(image);
+  return shown;
+}
+
+// Pictures in turn: the X server plays them over the window by itself, while the window's own
+// pointer stays hidden; a message box still gets the system's pointer, and one picture goes
+// back to the window's own cursor.
+TEST_F(PagePointerOnScreen, PicturesInTurnArePlayedByTheServer) {
+  TRef<TSurface> sheet = Sheet(Xrgb8888Format);
+  const std::array<TRect, 2> turns{Picture, TRect{Picture.Left, Picture.Top + 1, Picture.Right, Picture.Bottom + 1}};
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(Window, &info), SDL_TRUE);
+  Display* display = info.info.x11.display;
+  // The pointer over the window, where it shows what the window gives it.
+  SDL_WarpMouseInWindow(Window, 320, 240);
+  XSync(display, False);
+  // Whether the pointer shows what is wanted within `tries` looks 10 ms apart (5 s by default).
+  const auto seen = [&](const auto& wanted, int tries = 500) {
+    for (; tries > 0; --tries) {
+      // As the game's loop does: SDL learns that the mouse is over its window.
+      SDL_PumpEvents();
+      if (wanted(ShownPointer(display))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  // Each picture is 3 x 2 with its hot spot at its top-left: the first starts red, the second,
+  // a row lower, white.
+  const auto red = [](const TShownPointer& p) { return p.Width == 3 && p.Height == 2 && p.First == 0xFFFF0000u; };
+  const auto white = [](const TShownPointer& p) { return p.Width == 3 && p.Height == 2 && p.First == 0xFFFFFFFFu; };
+  {
+    TPagePointer pointer(Window);
+    ASSERT_TRUE(pointer.Show(sheet.Get(), turns, 0, {0, 0}));
+    EXPECT_FALSE(Shown()) << "the window's own pointer over the server's";
+    EXPECT_TRUE(seen(red)) << "the first picture never showed";
+    EXPECT_TRUE(seen(white)) << "the server never moved on to the second picture";
+    EXPECT_TRUE(seen(red)) << "the server did not come back to the first picture";
+    ASSERT_TRUE(pointer.Show(sheet.Get(), turns, 1, {0, 0}));  // the game's next frame
+    {
+      const TSystemPointerShown box;
+      EXPECT_TRUE(Shown());
+      EXPECT_TRUE(seen([&](const TShownPointer& p) { return !red(p) && !white(p) && p.Width > 0; }))
+          << "the arrow stayed over a message box";
+    }
+    EXPECT_TRUE(seen(white)) << "the arrow did not come back after the box";
+    // No pointer while the view scrolls.
+    ASSERT_TRUE(pointer.Show(sheet.Get(), {}, 0, {0, 0}));
+    EXPECT_TRUE(seen([&](const TShownPointer& p) { return !red(p) && !white(p); }));
+    // One picture is the window's own cursor again, which holds still.
+    ASSERT_TRUE(pointer.Show(sheet.Get(), One(turns[1]), 0, {0, 0}));
+    EXPECT_TRUE(Shown());
+    EXPECT_TRUE(seen(white));
+    EXPECT_FALSE(seen(red, 30)) << "a single picture was played";  // the server would in 17 ms
+  }
+  EXPECT_FALSE(Shown());
+  EXPECT_TRUE(seen([&](const TShownPointer& p) { return !red(p) && !white(p); })) << "the arrow outlived its maker";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "world/GameFrame.h"
 
+#include <array>
+
 #include "platform/Cursor.h"
 #include "platform/KeyState.h"
 #include "world/GameSystem.h"
@@ -100,9 +102,10 @@ void HandleCursor(TSystem& g, TPoint oldScroll) {
   } else {
     g.Blit(at.X, at.Y, 1, sheet::Rect(sheet::RedDiamond), true);
   }
-  const TRect arrow = sheet::Rect(sheet::Arrow(g.CursorFrame));
-  if (!Basic || !Basic->ShowPointer(&arrow, {-oldScroll.X, -oldScroll.Y}))
-    g.Blit(p.X - oldScroll.X, p.Y - oldScroll.Y, 1, arrow, true);
+  const std::array<TRect, 2> arrows{sheet::Rect(sheet::Arrow(0)), sheet::Rect(sheet::Arrow(1))};
+  const auto frame = static_cast<std::size_t>(g.CursorFrame) % arrows.size();
+  if (!Basic || !Basic->ShowPointer(arrows, frame, {-oldScroll.X, -oldScroll.Y}))
+    g.Blit(p.X - oldScroll.X, p.Y - oldScroll.Y, 1, arrows[frame], true);
 }
 }  // namespace
 
@@ -120,7 +123,7 @@ void FrameOverScene() {
   CarryScroll(g);
   if (moved && !AnyArrowDown()) {
     // No pointer is drawn while the view scrolls.
-    if (Basic) Basic->ShowPointer(nullptr, {});
+    if (Basic) Basic->ShowPointer({}, 0, {});
     if (!g.FreeView) {
       g.FreeView = true;
       if (const TPerson* p = g.Persons[static_cast<std::size_t>(g.Selected)].get()) {

@@ -2,7 +2,9 @@
 // What the world needs of the main window, kept narrow so that world/ stays free of SDL and
 // tests can stand in a host that records sound and works on memory surfaces.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "display/DirectDraw.h"
 
@@ -23,9 +25,12 @@ class TWorldHost {
   virtual bool CheckResult(HRESULT result) = 0;
   // Brings the finished back buffer to the screen.
   virtual void PresentFrame() = 0;
-  // The pointer's picture shown over the frame by the host itself, its top-left `offset` from
-  // the pointer; nullptr when the frame shows none. False: the frame draws it.
-  virtual bool ShowPointer(const TRect* /*picture*/, TPoint /*offset*/) { return false; }
+  // The pointer's picture frames[current] shown over the frame by the host itself, its top-left
+  // `offset` from the pointer; the frames are the pictures it takes in turn, a frame each. No
+  // frames when the frame shows none. False: the frame draws it.
+  virtual bool ShowPointer(std::span<const TRect> /*frames*/, std::size_t /*current*/, TPoint /*offset*/) {
+    return false;
+  }
 
   TRef<TSurface> BackBuffer;
   // Index 1 holds the sprite sheet; index 0 is unused.

@@ -23,6 +23,6 @@ class TServerCursor {
 
  private:
   TServerCursor(void* connection, unsigned long cursor) : Connection(connection), Cursor(cursor) {}
-  void* Connection;  // the X display, which SDL owns
+  [[maybe_unused]] void* Connection;  // the X display, which SDL owns (the page has none)
   unsigned long Cursor;
 };

@@ -52,6 +52,8 @@ void ShowGamePointer(SDL_Cursor* cursor) {
   State().Game = cursor;
   State().ServerCursor = 0;
   Apply();
+  // Its pointer taken off, the window need not be known: it may go before the next call.
+  State().ServerWindow = nullptr;
 }
 
 void ShowServerPointer(SDL_Window* window, unsigned long cursor) {

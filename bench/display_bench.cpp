@@ -135,6 +135,11 @@ void BM_SdlBlitStandaloneRleTile(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlBlitStandaloneRleTile)->Arg(2)->Arg(1);
 
+// An XRGB8888 window surface of range(0) x range(1).
+std::size_t SurfaceBytes(const benchmark::State& state) {
+  return static_cast<std::size_t>(state.range(0)) * static_cast<std::size_t>(state.range(1)) * 4;
+}
+
 // A 640 x 480 5-6-5 frame with every row different, its colours changing in small patches as
 // a scene's textures do.
 std::vector<std::uint16_t> PresentedFrame() {
@@ -147,39 +152,16 @@ std::vector<std::uint16_t> PresentedFrame() {
 }
 
 // The window-surface path's whole-frame pass: looked up into XRGB8888 and scaled to fit a
-// screen of range(0) x range(1), as every frame of a panning view costs.
-void BM_PresentScaledCopy(benchmark::State& state) {
+// screen of range(0) x range(1), as every frame of a panning view costs; the frames go round
+// `surfaces` window surfaces of that size.
+void ScaledCopyRound(benchmark::State& state, std::size_t surfaces) {
   const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
   const std::vector<std::uint16_t> frame = PresentedFrame();
   TPixelTable table;
   table.BuildFrom16(SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB888);
   const TScreenFit fit = FitScreen(width, height, 640, 480);
   const TScaleMap map(fit);
-  std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height * 4);
-  std::uint8_t* area = screen.data() + (std::ptrdiff_t{fit.Area.Top} * width + fit.Area.Left) * 4;
-  const TScaleSource source{reinterpret_cast<const std::uint8_t*>(frame.data()), 640 * 2, &table, 2};
-  for (auto _ : state) {
-    ScaledCopy(source, 4, map, area, width * 4, 0, 480, 0, 640);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * (fit.Area.Right - fit.Area.Left) * (fit.Area.Bottom - fit.Area.Top));
-}
-BENCHMARK(BM_PresentScaledCopy)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160});
-
-// The same pass into a window surface as the game finds it: written a frame ago and read since
-// by the display server, so in none of this core's caches. Frames go round surfaces that
-// together outgrow the last-level cache.
-void BM_PresentScaledCopyToColdSurface(benchmark::State& state) {
-  const auto width = static_cast<std::int32_t>(state.range(0)), height = static_cast<std::int32_t>(state.range(1));
-  const std::vector<std::uint16_t> frame = PresentedFrame();
-  TPixelTable table;
-  table.BuildFrom16(SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB888);
-  const TScreenFit fit = FitScreen(width, height, 640, 480);
-  const TScaleMap map(fit);
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  constexpr std::size_t Outgrown = std::size_t{128} << 20;
-  std::vector<std::vector<std::uint8_t>> screens(std::max<std::size_t>(2, Outgrown / bytes + 1),
-                                                 std::vector<std::uint8_t>(bytes, 1));
+  std::vector<std::vector<std::uint8_t>> screens(surfaces, std::vector<std::uint8_t>(SurfaceBytes(state), 1));
   const TScaleSource source{reinterpret_cast<const std::uint8_t*>(frame.data()), 640 * 2, &table, 2};
   std::size_t next = 0;
   for (auto _ : state) {
@@ -189,6 +171,17 @@ void BM_PresentScaledCopyToColdSurface(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * (fit.Area.Right - fit.Area.Left) * (fit.Area.Bottom - fit.Area.Top));
+}
+
+// One surface, which stays in the caches from frame to frame.
+void BM_PresentScaledCopy(benchmark::State& state) { ScaledCopyRound(state, 1); }
+BENCHMARK(BM_PresentScaledCopy)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160});
+
+// The window surface as the game finds it: written a frame ago and read since by the display
+// server, so in none of this core's caches. The surfaces together outgrow the last-level cache.
+void BM_PresentScaledCopyToColdSurface(benchmark::State& state) {
+  constexpr std::size_t Outgrown = std::size_t{128} << 20;
+  ScaledCopyRound(state, std::max<std::size_t>(2, Outgrown / SurfaceBytes(state) + 1));
 }
 BENCHMARK(BM_PresentScaledCopyToColdSurface)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160});
 

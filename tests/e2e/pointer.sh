@@ -68,18 +68,20 @@ frames_stop "$dir" 20 || fail "a still game went on presenting frames ($(frames_
 
 # Half a cell scrolled, the frame drew the arrow half a cell right of the pointer: so does the
 # pointer. A push at the edge scrolls a half cell a frame, and a second one carries it into a
-# whole cell: pushed until it stands at the half.
+# whole cell: pushed until it stands at the half. How many frames a push lasts depends on how
+# soon the pointer comes back, which may be the same every time: the pushes wait for one present
+# at the edge, then for two, in turn.
 half=$((30 * SCALE))
 pushes=0
-until pointer_seen pushed && [ "$CUR_W" = $((half + side)) ]; do
+CUR_W=0
+until [ "$CUR_W" = $((half + side)) ]; do
   [ "$pushes" -lt 10 ] || fail "ten edge pushes left the pointer ${CUR_W}x$CUR_H"
-  # A frame taken with the pointer at the edge, then one with it back inside.
   shown=$(frames_shown "$dir")
   xdotool mousemove "$(screen_x 639)" "$(screen_y 0 240)"
-  frames_after "$dir" 5 "$shown" || fail "no frame ran with the pointer at the edge"
-  shown=$(frames_shown "$dir")
+  frames_after "$dir" 5 $((shown + pushes % 2)) || fail "no frame ran with the pointer at the edge"
   xdotool mousemove "$(screen_x 320)" "$(screen_y 0 240)"
-  frames_after "$dir" 5 "$shown" || fail "no frame ran with the pointer back inside"
+  # Back inside, the pointer shows again once a frame has seen it there.
+  wait_until 5 pointer_seen pushed || fail "no pointer back inside after a push"
   pushes=$((pushes + 1))
 done
 [ "$CUR_H $CUR_X $CUR_Y" = "$side 0 0" ] || fail "the scrolled pointer is ${CUR_W}x$CUR_H, hot spot at $CUR_X,$CUR_Y"

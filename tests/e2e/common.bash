@@ -352,13 +352,8 @@ frames_run_pointing() {
 }
 # Waits up to $2 seconds for the game in folder $1 to show a frame after its $3-th: a count taken
 # before the input whose frame is awaited, which a still game presents alone.
-frames_after() {
-  local dir=$1 deadline=$((SECONDS + $2)) from=$3
-  until [ "$(frames_shown "$dir")" -gt "$from" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
+frames_after() { wait_until "$2" frames_beyond "$1" "$3"; }
+frames_beyond() { [ "$(frames_shown "$1")" -gt "$2" ]; }
 # Waits up to $2 seconds for the game in folder $1 to show no new frame for a whole second.
 frames_stop() {
   local dir=$1 deadline=$((SECONDS + $2)) last now quiet_since

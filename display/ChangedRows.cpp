@@ -1,6 +1,7 @@
 #include "display/ChangedRows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -33,6 +34,29 @@ std::size_t EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
   return end;
 }
 
+
+// A row cut into at most 64 stretches of whole blocks, one bit each: enough to tell a change at
+// one end of a row from one at the other.
+std::size_t TileBytes(std::size_t rowBytes) {
+  return std::max<std::size_t>(2 * Block, std::bit_ceil((rowBytes + 63) / 64));
+}
+
+// The stretches of a row that differ, knowing the bytes [first, end) hold every difference.
+std::uint64_t DifferingTiles(const std::uint8_t* a, const std::uint8_t* b, std::size_t first, std::size_t end,
+                             std::size_t tile) {
+  const int shift = std::countr_zero(tile);
+  const std::size_t firstTile = first >> shift, lastTile = (end - 1) >> shift;
+  std::uint64_t mask = (std::uint64_t{1} << firstTile) | (std::uint64_t{1} << lastTile);
+  for (std::size_t t = firstTile + 1; t < lastTile; ++t) {
+    const std::uint8_t* x = a + t * tile;
+    const std::uint8_t* y = b + t * tile;
+    std::uint64_t differ = 0;
+    for (std::size_t k = 0; k < tile; k += 8) differ |= Load8(x + k) ^ Load8(y + k);
+    if (differ != 0) mask |= std::uint64_t{1} << t;
+  }
+  return mask;
+}
+
 }  // namespace
 
 std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
@@ -55,9 +79,14 @@ std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int3
   Format = format;
   Known = true;
 
-  std::vector<TRowRun> runs;
   const auto rows = static_cast<std::int32_t>(height);
-  const bool told = !all && changed != nullptr;
+  if (all) {
+    for (std::int32_t y = 0; y < rows; ++y)
+      std::memcpy(Last.data() + rowBytes * static_cast<std::size_t>(y), pixels + std::ptrdiff_t{y} * pitch, rowBytes);
+    if (rows == 0 || width == 0) return {};
+    return {{0, rows, 0, static_cast<std::int32_t>(width)}};
+  }
+  const bool told = changed != nullptr;
   if (told) {
     RowsToLook.assign(height, 0);
     for (const TRect& r : *changed) {
@@ -65,28 +94,59 @@ std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int3
       if (r.Left < r.Right && top < bottom) std::fill(RowsToLook.begin() + top, RowsToLook.begin() + bottom, 1);
     }
   }
-  const std::size_t bytes = std::max(BytesPerPixelOf(format), 1);
+  const std::size_t tile = TileBytes(rowBytes);
+  Rows.clear();
+  RowBytes.clear();
   for (std::int32_t y = 0; y < rows; ++y) {
-    const std::uint8_t* row = pixels + std::ptrdiff_t{y} * pitch;
-    std::uint8_t* last = Last.data() + rowBytes * static_cast<std::size_t>(y);
-    std::size_t left = 0, right = rowBytes;
     if (told && RowsToLook[static_cast<std::size_t>(y)] == 0) continue;
-    if (!all) {
-      if (std::memcmp(row, last, rowBytes) == 0) continue;
-      left = FirstDifference(row, last, rowBytes);
-      right = EndOfDifference(row, last, left, rowBytes);
-    }
-    std::memcpy(last + left, row + left, right - left);
-    const auto first = static_cast<std::int32_t>(left / bytes), end = static_cast<std::int32_t>((right + bytes - 1) / bytes);
-    if (!runs.empty() && y - runs.back().End < joinGap) {
-      TRowRun& run = runs.back();
-      run.End = y + 1;
-      run.Left = std::min(run.Left, first);
-      run.Right = std::max(run.Right, end);
-    } else {
-      runs.push_back({y, y + 1, first, end});
-    }
+    const std::uint8_t* row = pixels + std::ptrdiff_t{y} * pitch;
+    const std::uint8_t* last = Last.data() + rowBytes * static_cast<std::size_t>(y);
+    if (std::memcmp(row, last, rowBytes) == 0) continue;
+    const std::size_t first = FirstDifference(row, last, rowBytes);
+    const std::size_t end = EndOfDifference(row, last, first, rowBytes);
+    Rows.push_back({y, DifferingTiles(row, last, first, end, tile)});
+    RowBytes.push_back({first, end});
   }
+  Rects.Build(Rows, joinGap, tile);
+
+  // Each place tightened to the bytes that differ (all of them, before any is remembered: places
+  // may share a few bytes), then remembered.
+  Tightened.clear();
+  for (const TTilePlace& place : Rects.Places) {
+    std::size_t left = rowBytes, right = 0;
+    for (std::size_t r = place.FirstRow; r < place.EndRow; ++r) {
+      const std::uint64_t inside = Rows[r].Tiles & TilesBetween(place.TileLeft, place.TileRight);
+      if (inside == 0) continue;
+      if (inside == Rows[r].Tiles) {
+        left = std::min(left, RowBytes[r].First);
+        right = std::max(right, RowBytes[r].End);
+        continue;
+      }
+      const std::uint8_t* row = pixels + std::ptrdiff_t{Rows[r].Y} * pitch;
+      const std::uint8_t* last = Last.data() + rowBytes * static_cast<std::size_t>(Rows[r].Y);
+      // Both tiles hold a difference: the scans stop inside them.
+      const std::size_t firstTile = static_cast<std::size_t>(std::countr_zero(inside)) * tile;
+      const std::size_t lastTile = static_cast<std::size_t>(63 - std::countl_zero(inside)) * tile;
+      const std::size_t lastEnd = std::min(rowBytes, lastTile + tile);
+      left = std::min(left, firstTile + FirstDifference(row + firstTile, last + firstTile, lastEnd - firstTile));
+      right = std::max(right, lastTile + EndOfDifference(row + lastTile, last + lastTile, 0, lastEnd - lastTile));
+    }
+    if (left < right) Tightened.push_back({place.FirstRow, place.EndRow, left, right});
+  }
+  std::vector<TRowRun> runs;
+  runs.reserve(Tightened.size());
+  const std::size_t bytes = std::max(BytesPerPixelOf(format), 1);
+  for (const TBytePlace& t : Tightened) {
+    for (std::size_t r = t.FirstRow; r < t.EndRow; ++r) {
+      const std::int32_t y = Rows[r].Y;
+      std::memcpy(Last.data() + rowBytes * static_cast<std::size_t>(y) + t.Left, pixels + std::ptrdiff_t{y} * pitch + t.Left,
+                  t.Right - t.Left);
+    }
+    runs.push_back({Rows[t.FirstRow].Y, Rows[t.EndRow - 1].Y + 1, static_cast<std::int32_t>(t.Left / bytes),
+                    static_cast<std::int32_t>((t.Right + bytes - 1) / bytes)});
+  }
+  std::sort(runs.begin(), runs.end(),
+            [](const TRowRun& a, const TRowRun& b) { return a.First != b.First ? a.First < b.First : a.Left < b.Left; });
   return runs;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/PixelFormat.h"
+#include "display/TilePlaces.h"
 #include "platform/Types.h"
 
 // Rows [First, End) of a frame, changed in columns [Left, Right) at most.
@@ -16,10 +17,11 @@ struct TRowRun {
 
 class TChangedRows {
 public:
-  // The runs of changed rows, top to bottom, runs closer than joinGap rows merged (each run is
-  // a rectangle to send: a few big ones cost less than many thin ones), each with the columns
-  // its rows changed in. A frame of another size or format, or a changed palette, changes every
-  // pixel. Only rows that `changed` (when given) reaches are looked at: the others are taken to be
+  // Rectangles that hold every changed pixel, top to bottom (left to right for those starting on
+  // the same row): changed rows closer than joinGap share one, and changes side by side share
+  // one unless that covers much more than they changed (display/TilePlaces.h). Each is cut to
+  // the rows and columns that changed in it. A frame of another size or format, or a changed
+  // palette, changes every pixel. Only rows that `changed` (when given) reaches are looked at: the others are taken to be
   // as they were. Remembers the frame.
   std::vector<TRowRun> Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
                                std::uint32_t height, const TPixelFormat& format, const TPaletteEntry* palette,
@@ -29,6 +31,17 @@ public:
 private:
   std::vector<std::uint8_t> Last;
   std::vector<std::uint8_t> RowsToLook;
+  std::vector<TRowTiles> Rows;
+  struct TDiffering {
+    std::size_t First, End;  // of a changed row, its bytes that differ all within
+  };
+  std::vector<TDiffering> RowBytes;  // beside Rows
+  TTilePlaces Rects;
+  struct TBytePlace {
+    std::size_t FirstRow, EndRow;  // of Rows
+    std::size_t Left, Right;       // bytes of a row
+  };
+  std::vector<TBytePlace> Tightened;
   std::vector<TPaletteEntry> LastPalette;
   std::uint32_t Width = 0, Height = 0;
   TPixelFormat Format;

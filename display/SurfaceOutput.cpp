@@ -32,12 +32,14 @@ void TSurfaceOutput::DrawRun(const TFrame& frame, SDL_Surface* surface, const TR
                std::ptrdiff_t{DrawnFit.Area.Left} * bytes;
   TScaleSource source{frame.Pixels, frame.Pitch, &Table, BytesPerPixelOf(frame.Format)};
   if (frame.Format.RGBBitCount > 16) {
+    // Only the run's columns: runs may lie side by side on the same rows.
     const auto pitch = static_cast<std::int32_t>(frame.Width) * bytes;
     Converted.resize(static_cast<std::size_t>(pitch) * frame.Height);
-    std::uint8_t* rows = Converted.data() + std::ptrdiff_t{run.First} * pitch;
-    if (SDL_ConvertPixels(static_cast<int>(frame.Width), run.End - run.First, SdlFormatOf(frame.Format),
-                          frame.Pixels + std::ptrdiff_t{run.First} * frame.Pitch, frame.Pitch,
-                          surface->format->format, rows, pitch) != 0)
+    std::uint8_t* rows = Converted.data() + std::ptrdiff_t{run.First} * pitch + std::ptrdiff_t{run.Left} * bytes;
+    if (SDL_ConvertPixels(run.Right - run.Left, run.End - run.First, SdlFormatOf(frame.Format),
+                          frame.Pixels + std::ptrdiff_t{run.First} * frame.Pitch +
+                              std::ptrdiff_t{run.Left} * BytesPerPixelOf(frame.Format),
+                          frame.Pitch, surface->format->format, rows, pitch) != 0)
       return;
     source = TScaleSource{Converted.data(), pitch, nullptr, 0};
   }

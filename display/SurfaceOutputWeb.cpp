@@ -59,11 +59,13 @@ bool TSurfaceOutput::OutputSize(std::int32_t& width, std::int32_t& height) {
 // Converted into the canvas's copy of the picture, row for row (the canvas is the frame's size).
 void TSurfaceOutput::DrawRun(const TFrame& frame, SDL_Surface* /*surface*/, const TRowRun& run) {
   const auto pitch = static_cast<std::int32_t>(frame.Width) * CanvasBytes;
-  std::uint8_t* rows = Converted.data() + std::ptrdiff_t{run.First} * pitch;
+  // Only the run's columns: runs may lie side by side on the same rows.
+  std::uint8_t* rows = Converted.data() + std::ptrdiff_t{run.First} * pitch + std::ptrdiff_t{run.Left} * CanvasBytes;
   if (frame.Format.RGBBitCount > 16) {
-    if (SDL_ConvertPixels(static_cast<int>(frame.Width), run.End - run.First, SdlFormatOf(frame.Format),
-                          frame.Pixels + std::ptrdiff_t{run.First} * frame.Pitch, frame.Pitch, CanvasFormat, rows,
-                          pitch) != 0)
+    if (SDL_ConvertPixels(run.Right - run.Left, run.End - run.First, SdlFormatOf(frame.Format),
+                          frame.Pixels + std::ptrdiff_t{run.First} * frame.Pitch +
+                              std::ptrdiff_t{run.Left} * BytesPerPixelOf(frame.Format),
+                          frame.Pitch, CanvasFormat, rows, pitch) != 0)
       return;
   } else {
     const TScaleSource source{frame.Pixels, frame.Pitch, &Table, BytesPerPixelOf(frame.Format)};

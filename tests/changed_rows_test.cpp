@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <utility>
 #include <vector>
 
@@ -57,10 +59,75 @@ TEST(ChangedRows, TheColumnsOfAChangeInALongRow) {
                                     std::pair{317, 318}, std::pair{638, 639}, std::pair{639, 640},
                                     std::pair{0, 640}, std::pair{2, 9}, std::pair{300, 637}}) {
     SCOPED_TRACE(testing::Message() << left << ".." << right);
-    ++frame[static_cast<std::size_t>(640 + left) * 2];
-    ++frame[static_cast<std::size_t>(640 + right - 1) * 2 + 1];
+    // The first pixel's low byte, the last one's high byte and everything between.
+    for (auto at = static_cast<std::size_t>(640 + left) * 2; at < static_cast<std::size_t>(640 + right) * 2; ++at)
+      ++frame[at];
     EXPECT_EQ(changes.Compare(frame.data(), 640 * 2, 640, 2, Rgb565Format, nullptr),
               (std::vector<TRowRun>{{1, 2, left, right}}));
+  }
+}
+
+// A 640 x 48 frame of 16-bit pixels, and the pixels a set of runs covers.
+struct TWideFrame {
+  static constexpr std::int32_t Width = 640, Height = 48;
+  std::vector<std::uint16_t> Pixels = std::vector<std::uint16_t>(std::size_t{Width} * Height, 0);
+  const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(Pixels.data()); }
+  void Touch(std::int32_t x, std::int32_t y) { ++Pixels[static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)]; }
+};
+std::int64_t Covered(const std::vector<TRowRun>& runs) {
+  std::int64_t area = 0;
+  for (const TRowRun& r : runs) area += std::int64_t{r.End - r.First} * (r.Right - r.Left);
+  return area;
+}
+bool Holds(const std::vector<TRowRun>& runs, std::int32_t x, std::int32_t y) {
+  for (const TRowRun& r : runs)
+    if (r.First <= y && y < r.End && r.Left <= x && x < r.Right) return true;
+  return false;
+}
+
+// Changes far apart on the same rows go out apart, cut to what changed, while changes close
+// together share one rectangle: the shapes a moved light and a walking person leave.
+TEST(ChangedRows, ChangesSideBySideAreSentApartWhenFarApart) {
+  struct TCase {
+    const char* Why;
+    std::vector<TPoint> Touched;
+    std::size_t MostRects;
+    std::int64_t MostArea;  // in pixels
+  };
+  std::vector<TPoint> ring, blob, edges, stairs;
+  for (std::int32_t y = 0; y < 48; ++y) {
+    // The two edges of a circle of radius 24 around (320, 24), two pixels thick.
+    const auto half = static_cast<std::int32_t>(std::sqrt(24.0 * 24.0 - (y - 23.5) * (y - 23.5)) * 8);
+    for (const std::int32_t x : {320 - half, 321 - half, 318 + half, 319 + half}) ring.push_back({x, y});
+    for (std::int32_t x = 100; x < 130; ++x) blob.push_back({x, y});
+    edges.push_back({0, y});
+    edges.push_back({639, y});
+    stairs.push_back({y * 12, y});
+  }
+  for (const TCase& c : {
+           // Their bounding boxes: 384 x 48 and 565 x 48.
+           TCase{"two edges of a moved light", ring, 12, 384 * 48 / 2},
+           TCase{"a diagonal line", stairs, 12, 565 * 48 / 3},
+           TCase{"one thing, one rectangle, no more than it", blob, 1, 30 * 48},
+           TCase{"the two ends of every row", edges, 2, 2 * 48},
+       }) {
+    SCOPED_TRACE(c.Why);
+    TChangedRows changes;
+    TWideFrame frame;
+    changes.Compare(frame.Bytes(), TWideFrame::Width * 2, TWideFrame::Width, TWideFrame::Height, Rgb565Format, nullptr);
+    for (const TPoint& p : c.Touched) frame.Touch(p.X, p.Y);
+    const std::vector<TRowRun> runs =
+        changes.Compare(frame.Bytes(), TWideFrame::Width * 2, TWideFrame::Width, TWideFrame::Height, Rgb565Format, nullptr);
+    for (const TPoint& p : c.Touched) EXPECT_TRUE(Holds(runs, p.X, p.Y)) << p.X << ", " << p.Y;
+    EXPECT_LE(runs.size(), c.MostRects);
+    EXPECT_LE(Covered(runs), c.MostArea);
+    for (std::size_t i = 1; i < runs.size(); ++i)
+      EXPECT_TRUE(runs[i - 1].First < runs[i].First || (runs[i - 1].First == runs[i].First && runs[i - 1].Left < runs[i].Left))
+          << "top to bottom, then left to right";
+    EXPECT_TRUE(changes.Compare(frame.Bytes(), TWideFrame::Width * 2, TWideFrame::Width, TWideFrame::Height, Rgb565Format,
+                                nullptr)
+                    .empty())
+        << "remembered whole";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -62,7 +63,7 @@ std::uint64_t DifferingTiles(const std::uint8_t* a, const std::uint8_t* b, std::
 std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
                                            std::uint32_t height, const TPixelFormat& format,
                                            const TPaletteEntry* palette, const std::vector<TRect>* changed,
-                                           std::int32_t joinGap) {
+                                           std::int32_t joinGap, TPoint moved) {
   const std::size_t rowBytes = std::size_t{width} * static_cast<std::size_t>(BytesPerPixelOf(format));
   const bool paletted = IsPaletted(format);
   bool all = !Known || width != Width || height != Height || !(format == Format);
@@ -80,13 +81,16 @@ std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int3
   Known = true;
 
   const auto rows = static_cast<std::int32_t>(height);
+  const bool moving = moved != TPoint{};
+  if (moving && (std::abs(std::int64_t{moved.X}) >= width || std::abs(std::int64_t{moved.Y}) >= height)) all = true;
   if (all) {
     for (std::int32_t y = 0; y < rows; ++y)
       std::memcpy(Last.data() + rowBytes * static_cast<std::size_t>(y), pixels + std::ptrdiff_t{y} * pitch, rowBytes);
     if (rows == 0 || width == 0) return {};
     return {{0, rows, 0, static_cast<std::int32_t>(width)}};
   }
-  const bool told = changed != nullptr;
+  if (moving) MoveLast(pixels, pitch, rowBytes, moved);
+  const bool told = changed != nullptr && !moving;
   if (told) {
     RowsToLook.assign(height, 0);
     for (const TRect& r : *changed) {
@@ -148,6 +152,32 @@ std::vector<TRowRun> TChangedRows::Compare(const std::uint8_t* pixels, std::int3
   std::sort(runs.begin(), runs.end(),
             [](const TRowRun& a, const TRowRun& b) { return a.First != b.First ? a.First < b.First : a.Left < b.Left; });
   return runs;
+}
+
+void TChangedRows::MoveLast(const std::uint8_t* pixels, std::int32_t pitch, std::size_t rowBytes, TPoint moved) {
+  const auto bytes = static_cast<std::ptrdiff_t>(std::max(BytesPerPixelOf(Format), 1));
+  const auto rows = static_cast<std::int32_t>(Height);
+  const std::ptrdiff_t shift = moved.X * bytes;
+  const auto kept = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(rowBytes) - std::abs(shift));
+  // Bytes that differ from the frame's whatever it holds there.
+  const auto unlike = [&](std::int32_t y, std::size_t from, std::size_t count) {
+    const std::uint8_t* in = pixels + std::ptrdiff_t{y} * pitch + static_cast<std::ptrdiff_t>(from);
+    std::uint8_t* out = Last.data() + rowBytes * static_cast<std::size_t>(y) + from;
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(~in[i]);
+  };
+  // Each row taken before it is written over: from the bottom up when moving down.
+  for (std::int32_t n = 0; n < rows; ++n) {
+    const std::int32_t y = moved.Y > 0 ? rows - 1 - n : n;
+    const std::int32_t from = y - moved.Y;
+    if (from < 0 || from >= rows) {
+      unlike(y, 0, rowBytes);
+      continue;
+    }
+    std::uint8_t* to = Last.data() + rowBytes * static_cast<std::size_t>(y);
+    const std::uint8_t* source = Last.data() + rowBytes * static_cast<std::size_t>(from);
+    std::memmove(to + std::max<std::ptrdiff_t>(shift, 0), source + std::max<std::ptrdiff_t>(-shift, 0), kept);
+    unlike(y, shift > 0 ? 0 : kept, rowBytes - kept);
+  }
 }
 
 TRowRun Span(const std::vector<TRowRun>& runs) {

@@ -167,6 +167,9 @@ public:
   std::uint64_t ContentStamp() const { return Content; }
   // Copies from it skip exactly its pixels whose colour bits are all 0.
   bool KeyedOnBlack() const { return HasColorKey && KeyLow == 0 && KeyHigh == 0; }
+  // The next frame shown is likely the one shown last moved by `by` pixels right and down (the
+  // view scrolled): told to the screen, which may move its picture rather than take it anew.
+  void HintMoved(TPoint by);
 
 private:
   friend class TDirectDraw;

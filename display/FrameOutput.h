@@ -16,6 +16,9 @@ struct TFrame {
   const TPaletteEntry* Palette = nullptr;  // 8-bit frames: the 256 entries, or none for a 3-3-2 ramp
   // Where it may differ from the frame before, or nullptr: anywhere.
   const std::vector<TRect>* Changed = nullptr;
+  // Likely the frame before moved by this many pixels right and down (a scrolled view); only
+  // a hint, what it says is checked.
+  TPoint Moved;
 };
 
 class TFrameOutput {

@@ -32,6 +32,10 @@ public:
   virtual void Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
                        const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank,
                        const std::vector<TRect>* changed) = 0;
+  // The next frame is likely the one shown last moved by `by` pixels right and down (the view
+  // scrolled): a hint, which the presenter may use to move what the screen shows instead of
+  // sending it again, checking what the frame really holds.
+  virtual void HintMoved(TPoint /*by*/) {}
   // Returns at the start of the next vertical blank (or 60 Hz timer tick).
   virtual void WaitVerticalBlank() = 0;
   // True once after the back end lost its textures or device; the device then loses every surface.

@@ -220,8 +220,10 @@ void TSdlPresenter::Present(const void* pixels, std::int32_t pitch, std::uint32_
     if (line != LastAnnouncement) std::fprintf(stderr, "%s\n", line.c_str());
     LastAnnouncement = std::move(line);
   }
-  Output->Draw(TFrame{static_cast<const std::uint8_t*>(pixels), pitch, width, height, format, palette, changed},
-               Placement);
+  Output->Draw(
+      TFrame{static_cast<const std::uint8_t*>(pixels), pitch, width, height, format, palette, changed, Moved},
+      Placement);
+  Moved = {};
   if (waitForVerticalBlank && !RealVsync) WaitForTimerTick();
   Output->Show();
   PresentedSinceWait = true;

@@ -39,6 +39,7 @@ public:
   void Present(const void* pixels, std::int32_t pitch, std::uint32_t width, std::uint32_t height,
                const TPixelFormat& format, const TPaletteEntry* palette, bool waitForVerticalBlank,
                const std::vector<TRect>* changed) override;
+  void HintMoved(TPoint by) override { Moved = by; }
   void WaitVerticalBlank() override;
   bool TakeDeviceLost() override;
   void ScreenChanged() override;
@@ -69,6 +70,7 @@ private:
   TRendererOutput* Renderers = nullptr;  // Output, when it is the renderer
   std::string Why;                       // the evidence the path was taken on
   TScreenFit Placement;
+  TPoint Moved;  // the hint for the next frame
   bool Announced = false;
   std::string LastAnnouncement;
   bool RealVsync = false;

@@ -91,6 +91,8 @@ void TSurface::Show(bool waitForVerticalBlank) {
   Damage.Rects.clear();
 }
 
+void TSurface::HintMoved(TPoint by) { Device->Screen->HintMoved(by); }
+
 void TSurface::Drawn(const TRect& where) {
   Undrawn = false;
   Touch();

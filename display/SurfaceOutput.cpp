@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "platform/Texts.h"
 
-TSurfaceOutput::TSurfaceOutput(SDL_Window* window) : Window(window) {
+TSurfaceOutput::TSurfaceOutput(SDL_Window* window) : Window(window), Scroll(window) {
   // Else SDL itself may put the window surface through an OpenGL texture, loading the driver
   // this path is here to avoid.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
@@ -72,19 +74,58 @@ void TSurfaceOutput::Draw(const TFrame& frame, const TScreenFit& fit) {
     Map = TScaleMap(fit);
     Changes.Forget();
     Pending.clear();
+    Moving = {};
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
+  if (MovesResting > 0) --MovesResting;
+  const TPoint moved = everything ? TPoint{} : Movable(frame, fit);
   for (const TRowRun& run : Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format,
-                                            frame.Palette, frame.Changed))
+                                            frame.Palette, frame.Changed, 8, moved))
     DrawRun(frame, surface, run);
   if (locked) SDL_UnlockSurface(surface);
+  const auto scale = static_cast<std::int32_t>(fit.Scale);
+  Moving = {Moving.X + moved.X * scale, Moving.Y + moved.Y * scale};
+  Drawing = frame;
+  Drawing.Changed = nullptr;
   if (everything) {
     Pending.clear();
     Pending.push_back({0, 0, surface->w, surface->h});
   }
 }
 
+TPoint TSurfaceOutput::Movable(const TFrame& frame, const TScreenFit& fit) {
+  // Scaled by a fraction, a moved picture is not the old one's pixels moved.
+  if (frame.Moved == TPoint{} || MovesResting > 0 || fit.Scale < 1 || fit.Scale != std::floor(fit.Scale) ||
+      std::abs(std::int64_t{frame.Moved.X}) >= frame.Width || std::abs(std::int64_t{frame.Moved.Y}) >= frame.Height)
+    return {};
+  // A server that draws by the processor (Xvfb, Xorg without acceleration) moves rows to the
+  // right within themselves a word at a time, backwards: three to six times what sending the
+  // picture costs it. Every other way it copies as fast as it takes a frame.
+  if (frame.Moved.Y == 0 && frame.Moved.X > 0) return {};
+  return Scroll.Possible() ? frame.Moved : TPoint{};
+}
+
 void TSurfaceOutput::Show() {
+  const bool moved = Moving != TPoint{};
+  if (moved) Scroll.Move(DrawnFit.Area, Moving);
+  Moving = {};
+  Send();
+  if (moved && Scroll.MovedWhole()) {
+    ++Moves;
+  } else if (moved) {
+    // Part of what moved was not the window's to move (covered, off the screen): the frame goes
+    // out whole, and moves wait a second, as the window likely stays where it is a while.
+    MovesResting = 60;
+    Everything = true;
+    if (Drawing.Pixels != nullptr) {
+      Draw(Drawing, DrawnFit);
+      Send();
+    }
+  }
+  Drawing = {};
+}
+
+void TSurfaceOutput::Send() {
   if (Pending.empty()) return;
   std::vector<SDL_Rect> rects;
   rects.reserve(Pending.size());

@@ -9,6 +9,7 @@
 #include "display/FrameOutput.h"
 #include "display/PixelTable.h"
 #include "display/ScaledCopy.h"
+#include "display/WindowScroll.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -25,10 +26,16 @@ public:
   void Draw(const TFrame& frame, const TScreenFit& fit) override;
   void Show() override;
   void Invalidate() override { Everything = true; }
+  // Frames shown by moving the window's picture.
+  std::uint64_t MovesMade() const { return Moves; }
 
 private:
   bool PrepareTable(const TFrame& frame, std::uint32_t surfaceFormat);
   void DrawRun(const TFrame& frame, SDL_Surface* surface, const TRowRun& run);
+  // How far the window's picture can be moved for this frame, in game pixels: nothing when the
+  // frame says nothing, is drawn whole, or the window cannot be moved.
+  TPoint Movable(const TFrame& frame, const TScreenFit& fit);
+  void Send();
 
   SDL_Window* Window;
   TPixelTable Table;
@@ -42,4 +49,9 @@ private:
   };
   std::vector<TPendingRect> Pending;
   std::atomic<bool> Everything{true};
+  TWindowScroll Scroll;
+  TPoint Moving;           // window pixels the picture moves by at Show
+  TFrame Drawing;          // the frame Draw was given, until Show
+  int MovesResting = 0;    // frames to go without moves, after one that could not be made whole
+  std::uint64_t Moves = 0;
 };

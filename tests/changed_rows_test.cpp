@@ -108,8 +108,8 @@ TEST(ChangedRows, ChangesSideBySideAreSentApartWhenFarApart) {
            // Their bounding boxes: 384 x 48 and 565 x 48.
            TCase{"two edges of a moved light", ring, 12, 384 * 48 / 2},
            TCase{"a diagonal line", stairs, 12, 565 * 48 / 3},
-           TCase{"one thing, one rectangle, no more than it", blob, 1, 30 * 48},
-           TCase{"the two ends of every row", edges, 2, 2 * 48},
+           TCase{"one thing, one rectangle, no more than it", blob, 1, std::int64_t{30} * 48},
+           TCase{"the two ends of every row", edges, 2, std::int64_t{2} * 48},
        }) {
     SCOPED_TRACE(c.Why);
     TChangedRows changes;
@@ -128,6 +128,61 @@ TEST(ChangedRows, ChangesSideBySideAreSentApartWhenFarApart) {
                                 nullptr)
                     .empty())
         << "remembered whole";
+  }
+}
+
+// A scrolled view: the frame is the last one moved, with what moved in from outside new, and
+// whatever else changed too.
+TEST(ChangedRows, AMovedFrameIsComparedWithTheLastOneMoved) {
+  constexpr std::int32_t Width = 640, Height = 40;
+  // No two pixels alike, so that nothing matches but what truly moved.
+  const auto land = [](std::int32_t x, std::int32_t y) { return static_cast<std::uint16_t>(x * 37 + y * 1013 + 7); };
+  const auto at = [](std::int32_t x, std::int32_t y) {
+    return static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x);
+  };
+  struct TCase {
+    TPoint Moved;   // what the frame was moved by
+    TPoint Hint;    // what Compare is told
+    std::size_t MostRects;
+  };
+  for (const TCase& c : {
+           TCase{{3, 0}, {3, 0}, 2},      TCase{{-3, 0}, {-3, 0}, 2},  TCase{{0, 2}, {0, 2}, 2},
+           TCase{{0, -2}, {0, -2}, 2},    TCase{{5, -4}, {5, -4}, 3},  TCase{{-90, 9}, {-90, 9}, 3},
+           TCase{{4, 1}, {-4, -1}, 99},   TCase{{0, 0}, {6, 0}, 99},   TCase{{2, 0}, {Width, 0}, 1},
+           TCase{{0, 3}, {0, -Height}, 1},
+       }) {
+    SCOPED_TRACE(testing::Message() << "moved " << c.Moved.X << ", " << c.Moved.Y << ", told " << c.Hint.X << ", "
+                                    << c.Hint.Y);
+    std::vector<std::uint16_t> before(std::size_t{Width} * Height), after(before.size());
+    for (std::int32_t y = 0; y < Height; ++y)
+      for (std::int32_t x = 0; x < Width; ++x) {
+        before[at(x, y)] = land(x, y);
+        // Off the land, the next frame shows land of its own: new ground moved in.
+        after[at(x, y)] = land(x - c.Moved.X, y - c.Moved.Y);
+      }
+    after[at(320, 20)] ^= 0x0100;  // and a person stepped
+    const auto bytes = [](const std::vector<std::uint16_t>& f) { return reinterpret_cast<const std::uint8_t*>(f.data()); };
+    TChangedRows changes;
+    changes.Compare(bytes(before), Width * 2, Width, Height, Rgb565Format, nullptr);
+    const std::vector<TRect> nothing;  // not trusted: a moved frame changed everywhere
+    const std::vector<TRowRun> runs =
+        changes.Compare(bytes(after), Width * 2, Width, Height, Rgb565Format, nullptr, &nothing, 8, c.Hint);
+    std::int64_t differing = 0;
+    for (std::int32_t y = 0; y < Height; ++y)
+      for (std::int32_t x = 0; x < Width; ++x) {
+        const std::int32_t fromX = x - c.Hint.X, fromY = y - c.Hint.Y;
+        const bool inside = fromX >= 0 && fromX < Width && fromY >= 0 && fromY < Height;
+        if (inside && before[at(fromX, fromY)] == after[at(x, y)])
+          continue;
+        ++differing;
+        EXPECT_TRUE(Holds(runs, x, y)) << x << ", " << y;
+      }
+    EXPECT_LE(runs.size(), c.MostRects);
+    if (c.MostRects < 99) {
+      EXPECT_LE(Covered(runs), 2 * differing) << "about what moved in, and the step";
+    }
+    EXPECT_TRUE(changes.Compare(bytes(after), Width * 2, Width, Height, Rgb565Format, nullptr).empty())
+        << "the frame remembered as it is";
   }
 }
 

@@ -233,7 +233,10 @@ void TKeptScene::Draw(TSystem& g) {
   const bool whole = Dirty.MarkedEighths() > 6;
   if (whole) Dirty.MarkAll();
   const bool fromTwoOld = !moved && !whole && twoOld;
-  if (moved) Kept.Move(shift);
+  if (moved) {
+    Kept.Move(shift);
+    Basic->BackBuffer->HintMoved(shift);
+  }
   // What the frame before drew over its scene, and what the last frame's scene changed.
   if (fromTwoOld && !(GiveParts(Kept, beforeLast.Overlays) && GiveParts(Kept, last.Changed))) {
     Valid = false;

@@ -321,6 +321,13 @@ frames_shown() {
   count=$(od -An -t u8 -N 8 "$1/frames.count" 2>/dev/null | tr -d ' ')
   echo "${count:-0}"
 }
+# Pictures the game in folder $1 has had the X server move so far (a scrolled view, moved on the
+# screen rather than sent again).
+moves_made() {
+  local count
+  count=$(od -An -t u8 -j 8 -N 8 "$1/frames.count" 2>/dev/null | tr -d ' ')
+  echo "${count:-0}"
+}
 # Waits up to $2 seconds for the game in folder $1 to show at least ${3:-3} more frames.
 frames_run() {
   local dir=$1 limit=$2 more=${3:-3} start deadline

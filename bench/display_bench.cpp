@@ -215,6 +215,29 @@ void BM_PresentChangedRowsOfAMovedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentChangedRowsOfAMovedFrame);
 
+// The same for a view gliding after a walking person, told how far it moved: the last frame
+// moved as far, then compared. Two frames in turn, the land of one 5 pixels left of and 2 down
+// from the other's, every pixel of it moved.
+void BM_PresentChangedRowsOfAHintedMove(benchmark::State& state) {
+  std::array<std::vector<std::uint16_t>, 2> frames;
+  const std::vector<std::uint16_t> land = PresentedFrame();
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    frames[f].assign(land.size(), 0);
+    for (std::size_t y = 2 * f; y < 480; ++y)
+      for (std::size_t x = 0; x + 5 * f < 640; ++x) frames[f][y * 640 + x] = land[(y - 2 * f) * 640 + x + 5 * f];
+  }
+  TChangedRows changes;
+  changes.Compare(reinterpret_cast<const std::uint8_t*>(frames[0].data()), 640 * 2, 640, 480, Rgb565Format, nullptr);
+  std::size_t next = 1;
+  for (auto _ : state) {
+    const std::size_t f = next++ % 2;
+    const TPoint moved = f == 1 ? TPoint{-5, 2} : TPoint{5, -2};
+    benchmark::DoNotOptimize(changes.Compare(reinterpret_cast<const std::uint8_t*>(frames[f].data()), 640 * 2, 640,
+                                             480, Rgb565Format, nullptr, nullptr, 8, moved));
+  }
+}
+BENCHMARK(BM_PresentChangedRowsOfAHintedMove);
+
 // SDL's own 5-6-5 to ARGB8888 conversion of a whole frame: what SDL_UpdateTexture did on the
 // OpenGL renderer (which has no 5-6-5 textures) before uploading, every frame.
 void BM_PresentSdlConversionOfAFrame(benchmark::State& state) {

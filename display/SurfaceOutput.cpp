@@ -99,7 +99,7 @@ TPoint TSurfaceOutput::Movable(const TFrame& frame, const TScreenFit& fit) {
       std::abs(std::int64_t{frame.Moved.X}) >= frame.Width || std::abs(std::int64_t{frame.Moved.Y}) >= frame.Height)
     return {};
   // A server that draws by the processor (Xvfb, Xorg without acceleration) moves rows to the
-  // right within themselves a word at a time, backwards: three to six times what sending the
+  // right within themselves a word at a time, backwards: three to five times what sending the
   // picture costs it. Every other way it copies as fast as it takes a frame.
   if (frame.Moved.Y == 0 && frame.Moved.X > 0) return {};
   return Scroll.Possible() ? frame.Moved : TPoint{};

@@ -45,7 +45,7 @@ EM_JS(void, PutRows, (const std::uint8_t* pixels, std::int32_t width, std::int32
 
 }  // namespace
 
-TSurfaceOutput::TSurfaceOutput(SDL_Window* window) : Window(window) {
+TSurfaceOutput::TSurfaceOutput(SDL_Window* window) : Window(window), Scroll(window) {
   std::int32_t width = 0, height = 0;
   if (CanvasSize(&width, &height) == 0) throw std::runtime_error(Text("no window surface: %s", {"canvas"}));
 }

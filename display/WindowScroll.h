@@ -26,9 +26,10 @@ class TWindowScroll {
   bool MovedWhole();
 
  private:
-  SDL_Window* Window;
-  _XDisplay* Connection = nullptr;  // SDL's
-  unsigned long XWindow = 0;
-  _XGC* Context = nullptr;  // ours: asks for the server's word on every move
-  bool Moving = false;      // a move awaits its answer
+  // The page's form has no X server and uses none of them.
+  [[maybe_unused]] SDL_Window* Window;
+  [[maybe_unused]] _XDisplay* Connection = nullptr;  // SDL's
+  [[maybe_unused]] unsigned long XWindow = 0;
+  [[maybe_unused]] _XGC* Context = nullptr;  // ours: asks for the server's word on every move
+  [[maybe_unused]] bool Moving = false;      // a move awaits its answer
 };

@@ -35,7 +35,6 @@ std::size_t EndOfDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
   return end;
 }
 
-
 // A row cut into at most 64 stretches of whole blocks, one bit each: enough to tell a change at
 // one end of a row from one at the other.
 std::size_t TileBytes(std::size_t rowBytes) {

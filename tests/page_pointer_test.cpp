@@ -8,7 +8,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include "display/PointerImage.h"
 #include "platform/ScreenFit.h"
 #include "platform/ShowCursor.h"
+#include "ServerWait.h"
 
 namespace {
 
@@ -293,15 +293,15 @@ TEST_F(PagePointerOnScreen, PicturesInTurnArePlayedByTheServer) {
   // The pointer over the window, where it shows what the window gives it.
   SDL_WarpMouseInWindow(Window, 320, 240);
   XSync(display, False);
-  // Whether the pointer shows what is wanted within `tries` looks 10 ms apart (5 s by default).
-  const auto seen = [&](const auto& wanted, int tries = 500) {
-    for (; tries > 0; --tries) {
+  // Told of every change of the pointer the server shows, its animation's too.
+  XFixesSelectCursorInput(display, DefaultRootWindow(display), XFixesDisplayCursorNotifyMask);
+  // Whether the pointer shows what is wanted within `limit`.
+  const auto seen = [&](const auto& wanted, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    return WaitOnServer(display, limit, [&] {
       // As the game's loop does: SDL learns that the mouse is over its window.
       SDL_PumpEvents();
-      if (wanted(ShownPointer(display))) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return wanted(ShownPointer(display));
+    });
   };
   // Each picture is 3 x 2 with its hot spot at its top-left: the first starts red, the second,
   // a row lower, white.
@@ -329,7 +329,7 @@ TEST_F(PagePointerOnScreen, PicturesInTurnArePlayedByTheServer) {
     ASSERT_TRUE(pointer.Show(sheet.Get(), One(turns[1]), 0, {0, 0}));
     EXPECT_TRUE(Shown());
     EXPECT_TRUE(seen(white));
-    EXPECT_FALSE(seen(red, 30)) << "a single picture was played";  // the server would in 17 ms
+    EXPECT_FALSE(seen(red, std::chrono::milliseconds(300))) << "a single picture was played";  // the server would in 17 ms
   }
   EXPECT_FALSE(Shown());
   EXPECT_TRUE(seen([&](const TShownPointer& p) { return !red(p) && !white(p); })) << "the arrow outlived its maker";

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "display/SurfaceOutput.h"
 #include "display/WindowScroll.h"
+#include "ServerWait.h"
 
 namespace {
 
@@ -65,17 +65,11 @@ protected:
 
   // Waits a while for an X window to be on the screen, as mapping it takes the server's turn.
   bool Viewable(::Window id) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return WaitOnServer(Connection, std::chrono::seconds(10), [&] {
       SDL_PumpEvents();
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(Connection, id, &attributes) != 0 && attributes.map_state == IsViewable) {
-        XSync(Connection, False);
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return XGetWindowAttributes(Connection, id, &attributes) != 0 && attributes.map_state == IsViewable;
+    });
   }
   void Present(const TFrame& frame) {
     Output->Draw(frame, Fit);
@@ -108,8 +102,11 @@ protected:
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0x00FF00;
+    // Its mapping is told to this connection, which wakes the wait below.
+    attributes.event_mask = StructureNotifyMask;
     Cover = XCreateWindow(Connection, DefaultRootWindow(Connection), left + 400, top + 100, 400, 200, 0,
-                          CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+                          CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
+                          &attributes);
     XMapRaised(Connection, Cover);
     ASSERT_TRUE(Viewable(Cover));
   }

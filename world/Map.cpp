@@ -84,7 +84,17 @@ void TMap::SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value
 }
 
 void TMap::ClearLight() {
-  for (std::size_t i = Light; i < MapBytes; i += CellLayers) Cells[i] = 0;
+  // Every frame, so a block of 16 cells at a time: the compiler makes the masking a few vector
+  // steps, where a store to every fifth byte is ten thousand.
+  constexpr std::size_t Block = 16 * CellLayers;
+  static_assert(MapBytes % Block == 0);
+  static constexpr auto Keep = [] {
+    std::array<std::uint8_t, Block> keep{};
+    for (std::size_t i = 0; i < Block; ++i) keep[i] = i % CellLayers == Light ? 0 : 0xFF;
+    return keep;
+  }();
+  for (std::size_t at = 0; at < MapBytes; at += Block)
+    for (std::size_t i = 0; i < Block; ++i) Cells[at + i] &= Keep[i];
 }
 
 void TMap::LightArea(std::int32_t x, std::int32_t y, std::int32_t radius) {

@@ -86,7 +86,7 @@ void TMap::SetCell(int layer, std::int32_t x, std::int32_t y, std::uint8_t value
 void TMap::ClearLight() {
   // Every frame, so a block of 16 cells at a time: the compiler makes the masking a few vector
   // steps, where a store to every fifth byte is ten thousand.
-  constexpr std::size_t Block = 16 * CellLayers;
+  constexpr std::size_t Block = std::size_t{16} * CellLayers;
   static_assert(MapBytes % Block == 0);
   static constexpr auto Keep = [] {
     std::array<std::uint8_t, Block> keep{};

@@ -17,17 +17,19 @@ struct TRowRun {
 
 class TChangedRows {
 public:
+  // Changed rows closer than this share a rectangle: a few big ones cost less than many thin ones.
+  static constexpr std::int32_t JoinGap = 8;
   // Rectangles that hold every changed pixel, top to bottom (left to right for those starting on
-  // the same row): changed rows closer than joinGap share one, and changes side by side share
-  // one unless that covers much more than they changed (display/TilePlaces.h). Each is cut to
-  // the rows and columns that changed in it. A frame of another size or format, or a changed
-  // palette, changes every pixel. Only rows that `changed` (when given) reaches are looked at:
-  // the others are taken to be as they were. With `moved`, the frame is compared with the last one moved by that many
-  // pixels right and down (a scrolled view), what moved in from outside counting as changed, and
-  // `changed` is not trusted. Remembers the frame.
+  // the same row): changed rows closer than joinGap share one, and changes side by side share one
+  // unless that covers much more than they changed (display/TilePlaces.h). Each is cut to the
+  // rows and columns that changed in it. A frame of another size or format, or a changed palette,
+  // changes every pixel. Only rows that `changed` (when given) reaches are looked at: the others
+  // are taken to be as they were. With `moved`, the frame is compared with the last one moved by
+  // that many pixels right and down (a scrolled view), what moved in from outside counting as
+  // changed, and `changed` is not trusted. Remembers the frame.
   std::vector<TRowRun> Compare(const std::uint8_t* pixels, std::int32_t pitch, std::uint32_t width,
                                std::uint32_t height, const TPixelFormat& format, const TPaletteEntry* palette,
-                               const std::vector<TRect>* changed = nullptr, std::int32_t joinGap = 8,
+                               const std::vector<TRect>* changed = nullptr, std::int32_t joinGap = JoinGap,
                                TPoint moved = {});
   void Forget() { Known = false; }
 

@@ -80,7 +80,7 @@ void TSurfaceOutput::Draw(const TFrame& frame, const TScreenFit& fit) {
   if (MovesResting > 0) --MovesResting;
   const TPoint moved = everything ? TPoint{} : Movable(frame, fit);
   for (const TRowRun& run : Changes.Compare(frame.Pixels, frame.Pitch, frame.Width, frame.Height, frame.Format,
-                                            frame.Palette, frame.Changed, 8, moved))
+                                            frame.Palette, frame.Changed, TChangedRows::JoinGap, moved))
     DrawRun(frame, surface, run);
   if (locked) SDL_UnlockSurface(surface);
   const auto scale = static_cast<std::int32_t>(fit.Scale);

@@ -17,7 +17,7 @@ struct TFrame16 {
   void Touch(int row, int x = 2) { ++Bytes[static_cast<std::size_t>(row) * Pitch + static_cast<std::size_t>(x) * 2 + 1]; }
 };
 
-std::vector<TRowRun> Compare(TChangedRows& changes, const TFrame16& f, std::int32_t joinGap = 8) {
+std::vector<TRowRun> Compare(TChangedRows& changes, const TFrame16& f, std::int32_t joinGap = TChangedRows::JoinGap) {
   return changes.Compare(f.Bytes.data(), TFrame16::Pitch, 4, 24, Rgb565Format, nullptr, nullptr, joinGap);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/HeadlessHost.h"
+#include "display/SurfaceLock.h"
 #include "platform/KeyState.h"
 #include "platform/Random.h"
 #include "world/GameSystem.h"
@@ -106,23 +107,26 @@ class TCoverPainter final : public TScenePainter {
   std::vector<TArea> Areas;
   std::vector<TCoveredPicture> Pictures;  // the same, with where on the sheet each comes from
 
-  void Terrain(TTile& tile, const TPoint& anchor, TLook) override { Add(anchor, tile.SourceRect, false); }
+  void Terrain(TTile& tile, const TPoint& anchor, TLook look) override {
+    Add(anchor, tile.SourceRect,
+        look == TLook::Full ? TCoveredLook::Keyed : look == TLook::Half ? TCoveredLook::Half : TCoveredLook::ThreeQuarter);
+  }
   void Person(TPerson& person, const TPoint& anchor) override {
     // TPerson::Draw: the selection ring first, then the frame.
     if (GameSystem->Selected == person.Number)
-      Add({anchor.X + 1, anchor.Y - 2}, sheet::Rect(sheet::SelectionEllipse), false);
-    Add(anchor, FrameOf(person), false);
+      Add({anchor.X + 1, anchor.Y - 2}, sheet::Rect(sheet::SelectionEllipse), TCoveredLook::Keyed);
+    Add(anchor, FrameOf(person), TCoveredLook::Keyed);
   }
-  void SeeThrough(TPerson& person, const TPoint& anchor) override { Add(anchor, FrameOf(person), true); }
+  void SeeThrough(TPerson& person, const TPoint& anchor) override { Add(anchor, FrameOf(person), TCoveredLook::ScreenDoor); }
 
  private:
   static TRect FrameOf(const TPerson& person) { return GameSystem->FrameRects[static_cast<std::size_t>(person.FrameIndex())]; }
-  void Add(TPoint anchor, TRect rect, bool screenDoor) {
+  void Add(TPoint anchor, TRect rect, TCoveredLook look) {
     GameSystem->ClipToScreen(anchor.X, anchor.Y, rect, false);
     const std::int32_t w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
     if (w <= 0 || h <= 0) return;
     Areas.push_back({anchor.X, anchor.Y, w, h});
-    Pictures.push_back({anchor.X, anchor.Y, rect, screenDoor});
+    Pictures.push_back({anchor.X, anchor.Y, rect, look});
   }
 };
 
@@ -180,6 +184,30 @@ void BM_MemsetOfTheWrittenBytes(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_MemsetOfTheWrittenBytes)->Unit(benchmark::kMicrosecond);
+
+std::vector<std::uint8_t> BackBufferBytes(TSurface& back) {
+  const TSurfaceLock lock(back, [](HRESULT) { return true; }, nullptr, LockWait | LockReadOnly);
+  const auto* first = static_cast<const std::uint8_t*>(lock.Desc().Surface);
+  return {first, first + static_cast<std::size_t>(lock.Desc().Pitch) * lock.Desc().Height};
+}
+
+// DrawScene's row loops alone: the clear, then the same pictures in the same looks, order and
+// places straight through the surface layer's copies. BM_DrawScene less this is what the walk
+// and each picture's placement, clipping and locks cost.
+void BM_RowLoopsOfTheScene(benchmark::State& state) {
+  TAnchorScene scene;
+  TSurface& back = *Basic->BackBuffer;
+  GameSystem->DrawFreshScene();
+  const std::vector<std::uint8_t> drawn = BackBufferBytes(back);
+  CopyCoveredPictures(scene.Cover.Pictures, back, *Basic->SpriteSheets[1]);
+  if (BackBufferBytes(back) != drawn) state.SkipWithError("the row loops alone paint another picture than DrawScene");
+  for (auto _ : state) {
+    CopyCoveredPictures(scene.Cover.Pictures, back, *Basic->SpriteSheets[1]);
+    benchmark::ClobberMemory();
+  }
+  state.counters["pictures"] = static_cast<double>(scene.Cover.Pictures.size());
+}
+BENCHMARK(BM_RowLoopsOfTheScene)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // The kept scene when nothing changed: the recording walk and the comparison, nothing painted.

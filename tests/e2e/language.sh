@@ -21,6 +21,18 @@ cat >"$no_hangul" <<CONF
 </fontconfig>
 CONF
 
+# The box carries the game's window class too, and on a slow machine it can be up by the time
+# start_game looks for a window: the caption is read off the other one.
+game_window_beside_box() {
+  local id box=$((BOX))
+  for id in $(xdotool search --onlyvisible --class velmora 2>/dev/null); do
+    [ "$id" = "$box" ] && continue
+    GAME_WINDOW=$id
+    return 0
+  done
+  return 1
+}
+
 # One run: its name, the locale, the caption and stderr line (after "Velmora: ") it must give
 # for a map file at $dir/Map.Dat, and a fontconfig file (empty for the machine's own).
 check_language() {
@@ -29,6 +41,7 @@ check_language() {
   [ -n "$fonts" ] && fontenv=(FONTCONFIG_FILE="$fonts")
   WAIT_SCENE=0 start_game "$dir" LC_ALL="$locale" "${fontenv[@]}"
   wait_box 20 || fail "$name: no error box for the damaged map: $(cat "$dir/out.log")"
+  wait_until 10 game_window_beside_box || fail "$name: no game window beside the box"
   shown=$(xdotool getwindowname "$GAME_WINDOW")
   [ "$shown" = "$caption" ] || fail "$name: the window's caption is \"$shown\", not \"$caption\""
   box_shot "$WORK/$name.png"
